@@ -1,0 +1,60 @@
+// The engine's one set of state: the font, its tables, the sample, the last
+// measurement and the best candidate. Static and fixed in size; a test resets
+// it with `ocr = OcrEngine{}`.
+#pragma once
+
+#include <cstdint>
+
+#include "ocr/font.h"
+
+struct FontFileState {
+    char file_name[36];   // as typed, zero-terminated
+    uint16_t handle;      // kNoHandle while no file is open
+    uint16_t bytes_read;  // what the last read of a font file delivered
+};
+
+struct SampleImage {
+    uint32_t rows[32];        // rows at and beyond row_count are zero
+    uint8_t row_count;
+    uint8_t leading_empty_rows;
+    uint8_t first_ink_offset;
+    uint32_t dilated[34];     // frame rows -1 to 32: dilated[r + 1] is row r
+    uint16_t zone_low;
+    uint16_t zone_high;
+};
+
+struct DilatedReference {
+    bool held;                // false: empty
+    uint8_t code;
+    uint32_t rows[34];        // frame rows -1 to 32
+};
+
+struct BestMatch {
+    uint8_t match_code;
+    uint8_t match_error;
+    uint16_t match_record;    // slot, or kNoRecord
+};
+
+constexpr uint8_t kAborted = 0xFE;
+constexpr uint8_t kNotMeasured = 0xFF;
+
+struct OcrEngine {
+    FontBuffer font;
+    FontFileState file{{}, 0xFFFF, 0};
+    uint8_t popcount[256];
+    uint16_t code_table[256];   // slot of the first record of a code, or kNoRecord
+    uint8_t record_count;
+    SampleImage sample;
+    uint8_t zone_counts[16];
+    uint8_t position_errors[9]; // a count, kAborted or kNotMeasured
+    bool all_aborted;
+    DilatedReference dilated_reference;
+    BestMatch best{0, 0xFF, kNoRecord};
+
+    OcrEngine();
+};
+
+extern OcrEngine ocr;
+
+// The record in slot i of FontBuffer (i below kWholeSlots).
+inline ReferenceRecord& ocr_record(uint16_t slot) { return ocr.font.slots[slot]; }

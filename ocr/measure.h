@@ -1,0 +1,30 @@
+// Error counting at one position, shared by the measurement and the
+// recognition search.
+#pragma once
+
+#include <cstdint>
+
+#include "ocr/font.h"
+
+// A run of source rows measured against a target image.
+struct Band {
+    const uint32_t* source;  // frame rows 0 to 31
+    uint8_t first;           // first source row of the band
+    uint8_t count;           // rows in the band; first + count <= 32
+    const uint32_t* target;  // frame rows -1 to 32: target[r + 1] is row r
+};
+
+struct ErrorCount {
+    uint16_t errors;  // the total, valid when not aborted
+    bool aborted;     // the total reached the abort limit
+};
+
+// The reference side's band of a record: its bitmap rows from top_offset / 4,
+// ink_height rows, clipped to the frame, against the dilated sample.
+Band reference_band(const ReferenceRecord& record);
+
+ErrorCount count_errors(uint8_t position, uint8_t side, const Band& band, uint8_t abort_limit);
+
+// Measure the positions of mask (bit p: position p) into position_errors.
+// Returns all_aborted.
+bool measure_positions(uint16_t mask, uint8_t side, const Band& band, uint8_t abort_limit);
