@@ -1,0 +1,6 @@
+#include "imageview/view.h"
+
+int main()
+{
+    imageview_dialogue();
+}
