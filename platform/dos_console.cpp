@@ -1,5 +1,7 @@
 #include "platform/dos_console.h"
 
+#include <cstdlib>
+
 #include "platform/console_port.h"
 
 namespace {
@@ -15,6 +17,7 @@ bool g_after_extended = false;
     port.write_screen('\r');
     port.write_screen('\n');
     port.end_program(130);
+    std::abort();  // end_program never returns; the compiler cannot see it through the virtual call
 }
 
 int next_key()

@@ -1,0 +1,146 @@
+#include "platform/terminal_console.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/key_input.h"
+#include "platform/printer_file.h"
+#include "platform/screen_writer.h"
+#include "platform/terminal_mode.h"
+#include "platform/utf8_locale.h"
+
+namespace {
+
+constexpr int kInput = STDIN_FILENO;
+constexpr int kScreen = STDOUT_FILENO;
+
+// Writes all of it, retrying interrupted and partial writes. False when the
+// screen is gone (a closed pipe, a hung-up terminal).
+bool write_all(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno == EAGAIN) {
+            pollfd ready = {fd, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
+        if (put <= 0) return false;
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+class TerminalConsole final : public ConsolePort {
+public:
+    void start()
+    {
+        const bool terminal = terminal_mode_enter(kInput, kScreen);
+        const bool utf8 = utf8_locale();
+        screen_.set_utf8(utf8);
+        keys_.attach(kInput, terminal, utf8);
+        std::atexit(at_exit);
+    }
+
+    int read_key() override
+    {
+        flush();
+        return keys_.read_key();
+    }
+
+    void write_screen(uint8_t c) override
+    {
+        if (screen_.full()) flush_while_writing();
+        screen_.put(c);
+    }
+
+    void write_printer(uint8_t c) override
+    {
+        if (printer_.full()) flush_while_writing();
+        printer_.put(c);
+        tell_printer_failure();
+    }
+
+    void flush() override
+    {
+        printer_.flush();
+        tell_printer_failure();
+        flush_screen();
+    }
+
+    bool break_pending() override
+    {
+        const bool pending = break_typed_;
+        break_typed_ = false;
+        return pending;
+    }
+
+    [[noreturn]] void end_program(int status) override
+    {
+        finish();
+        std::exit(status);
+    }
+
+    void finish()
+    {
+        flush();
+        terminal_mode_restore();
+    }
+
+private:
+    static void at_exit();
+
+    void flush_screen()
+    {
+        if (screen_.empty()) return;
+        if (screen_alive_) screen_alive_ = write_all(kScreen, screen_.data(), screen_.size());
+        screen_.drained();
+    }
+
+    // A long text fills a buffer: out with it, and look for a Control-C
+    // typed meanwhile.
+    void flush_while_writing()
+    {
+        flush();
+        if (keys_.gather_type_ahead()) break_typed_ = true;
+    }
+
+    void tell_printer_failure()
+    {
+        if (!printer_.take_failure()) return;
+        for (const char* p = kPrinterFailedText; *p != '\0'; ++p) write_screen(static_cast<uint8_t>(*p));
+    }
+
+    ScreenWriter screen_;
+    PrinterFile printer_;
+    KeyInput keys_;
+    bool break_typed_ = false;
+    bool screen_alive_ = true;
+};
+
+TerminalConsole& the_console()
+{
+    static TerminalConsole console;
+    return console;
+}
+
+void TerminalConsole::at_exit()
+{
+    the_console().finish();
+}
+
+}  // namespace
+
+ConsolePort& terminal_console()
+{
+    static const bool started = [] {
+        the_console().start();
+        return true;
+    }();
+    (void)started;
+    return the_console();
+}
