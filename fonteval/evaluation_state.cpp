@@ -1,0 +1,3 @@
+#include "fonteval/evaluation_state.h"
+
+EvaluationState evaluation{};
