@@ -1,0 +1,177 @@
+// Derivation of a reference's features from its own bitmap, and of its error
+// limits from its distance to the other references of the font.
+#include "ocr/derive.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "ocr/engine.h"
+#include "ocr/ocr.h"
+#include "ocr/sample.h"
+
+namespace {
+
+constexpr uint8_t kFirstCode = 1;
+constexpr uint8_t kLastCode = 253;
+constexpr uint8_t kPassAbortLimit = 253;  // no pair of a pass aborts below this
+constexpr uint8_t kLowestAccept = 6;
+constexpr uint8_t kHighestAccept = 25;
+constexpr uint8_t kAbortMargin = 5;       // hi_error_abort stays this far above accept_limit
+constexpr uint8_t kDefaultAbortCap = 30;
+
+uint8_t half_rounded_up(uint8_t a) { return static_cast<uint8_t>((a + 1) / 2); }
+
+void derive_features_of(ReferenceRecord& record)
+{
+    uint32_t columns = 0;
+    uint32_t rows = 0;
+    for (int i = 0; i < 32; ++i) {
+        columns |= record.bitmap[i];
+        if (record.bitmap[i] != 0) rows |= 1u << i;
+    }
+    const Extent across = measure_extent(columns);
+    record.left_margin = across.leading;
+    record.ink_width = across.span;
+    const Extent down = measure_extent(rows);
+    record.ink_height = down.span;
+    record.top_offset = static_cast<uint8_t>(4 * down.leading);
+
+    compute_zone_code(record.bitmap, &record.zone_low, &record.zone_high);
+    uint16_t ink = 0;
+    for (uint8_t count : ocr.zone_counts) ink = static_cast<uint16_t>(ink + count);
+    record.hi_error_abort = static_cast<uint8_t>(std::min<unsigned>(kDefaultAbortCap, 15u * ink / 100));
+}
+
+// References linked through display_char stand for one character and are
+// never measured against each other.
+bool variants(uint8_t r_code, const ReferenceRecord& r, uint8_t u_code, const ReferenceRecord& u)
+{
+    return u_code == r.display_char || r_code == u.display_char ||
+           (r.display_char == u.display_char && r.display_char != 0);
+}
+
+// The smallest sum of the two sides over the nine positions; sums above 255
+// (both sides aborted) take no part.
+uint8_t pair_error(const uint8_t* reference_side, const uint8_t* sample_side)
+{
+    unsigned lowest = 255;
+    for (int p = 0; p < 9; ++p) {
+        lowest = std::min(lowest, unsigned{reference_side[p]} + sample_side[p]);
+    }
+    return static_cast<uint8_t>(lowest);
+}
+
+// U lies closer to the new reference than its accept_limit allows.
+void tighten(ReferenceRecord& u, uint8_t e)
+{
+    const uint8_t a = std::max(e, kLowestAccept);
+    u.accept_limit = a;
+    u.hi_error_abort = static_cast<uint8_t>(std::max<unsigned>(u.hi_error_abort, std::min(255u, a + 5u)));
+    u.lo_error_abort = half_rounded_up(a);
+}
+
+// The limits of reference r_code from its pair errors with every candidate;
+// with `tighten_others` each candidate closer than its own accept_limit is
+// tightened too.
+void derive_limits_of(uint8_t r_code, bool tighten_others)
+{
+    const uint16_t r_slot = ocr_find_reference(r_code);
+    if (r_slot == kNoRecord || r_slot >= kWholeSlots) return;
+    ReferenceRecord& r = ocr_record(r_slot);
+    const uint8_t saved_abort = r.hi_error_abort;
+    r.hi_error_abort = kPassAbortLimit;
+
+    uint8_t lowest = 255;
+    for (unsigned u_code = kFirstCode; u_code <= kLastCode; ++u_code) {
+        const uint16_t u_slot = ocr_find_reference(static_cast<uint8_t>(u_code));
+        if (u_slot == kNoRecord || u_slot >= kWholeSlots || u_code == r_code) continue;
+        ReferenceRecord& u = ocr_record(u_slot);
+        if (variants(r_code, r, static_cast<uint8_t>(u_code), u)) continue;
+
+        ocr_load_sample(reinterpret_cast<const uint8_t*>(u.bitmap), 0, 32, 32, 4);
+        uint16_t measured;
+        bool all_aborted;
+        uint8_t reference_side[9];
+        ocr_compare(r_code, kReferenceSide, &measured, &all_aborted);
+        std::memcpy(reference_side, ocr.position_errors, sizeof reference_side);
+        ocr_compare(r_code, kSampleSide, &measured, &all_aborted);
+        const uint8_t e = pair_error(reference_side, ocr.position_errors);
+
+        if (tighten_others && e < u.accept_limit) tighten(u, e);
+        lowest = std::min(lowest, e);
+    }
+
+    const uint8_t a = std::clamp(lowest, kLowestAccept, kHighestAccept);
+    r.accept_limit = a;
+    r.lo_error_abort = half_rounded_up(a);
+    r.hi_error_abort = std::max(saved_abort, static_cast<uint8_t>(a + kAbortMargin));
+}
+
+}  // namespace
+
+// measure_extent
+//   v: occupancy, bit j set when column (or row) j holds ink.
+// Returns the empty count below the ink and the ink's span; 32 and 0 for v 0.
+Extent measure_extent(uint32_t v)
+{
+    if (v == 0) return {32, 0};
+    const int low = std::countr_zero(v);
+    const int high = 31 - std::countl_zero(v);
+    return {static_cast<uint8_t>(low), static_cast<uint8_t>(high - low + 1)};
+}
+
+// ocr_derive_features
+//   code: the code of one reference, or kAllReferences for every record in
+//         front of the end mark in slot order (codes 0 and 255 and later
+//         records of a duplicated code included).
+// Derives ink extents, top_offset, the ZoneCode and the default
+// hi_error_abort = min(30, floor(15 x ink / 100)) from the bitmap.
+// Notes:
+//   1. A single code is found through the code table; a code without a
+//      record changes nothing.
+//   2. The sample's ZoneCode and the zone counts are left as the last record
+//      made them.
+void ocr_derive_features(uint8_t code)
+{
+    if (code != kAllReferences) {
+        const uint16_t slot = ocr_find_reference(code);
+        if (slot != kNoRecord && slot < kWholeSlots) derive_features_of(ocr_record(slot));
+        return;
+    }
+    for (uint16_t slot = 0; slot < kWholeSlots; ++slot) {
+        ReferenceRecord& record = ocr_record(slot);
+        if (record.mark == kEndMark) break;
+        derive_features_of(record);
+    }
+}
+
+// ocr_derive_limits
+//   code: the code of one reference, or kAllReferences for codes 1 to 253.
+// Sets accept_limit (the lowest pair error with any other reference,
+// clamped to 6..25), lo_error_abort (half of it, rounded up) and raises
+// hi_error_abort to at least accept_limit + 5.
+// Notes:
+//   1. Candidates are the codes 1 to 253 that are not variants of the
+//      reference (linked to it through display_char).
+//   2. During a reference's pass its hi_error_abort is 253, so no pair
+//      aborts early below that count.
+//   3. Deriving one code also tightens every other reference that lies
+//      closer to it than that reference's accept_limit allows; deriving all
+//      codes gives each reference values that follow from its own pair errors
+//      alone.
+//   4. Every measured candidate is loaded as the sample: afterwards the
+//      sample is the last candidate, BestMatch is reset and the search marks
+//      are clear. A caller loads its own sample again before a search.
+//   5. top_offset and ink_height must describe the bitmaps (see
+//      ocr_derive_features).
+void ocr_derive_limits(uint8_t code)
+{
+    if (code != kAllReferences) {
+        derive_limits_of(code, true);
+        return;
+    }
+    for (unsigned r_code = kFirstCode; r_code <= kLastCode; ++r_code) {
+        derive_limits_of(static_cast<uint8_t>(r_code), false);
+    }
+}
