@@ -1,0 +1,153 @@
+// Sample preparation: the sample cut out of the caller's rows, its 3 x 3
+// dilation and its zone density code.
+#include "ocr/sample.h"
+
+#include <cstring>
+
+#include "ocr/ocr.h"
+
+namespace {
+
+constexpr int kFrameRows = 32;
+
+// The bytes 0 to 5 of a 48-bit source row that hold bits shift to
+// shift + width - 1; only these are read.
+struct RowWindow {
+    uint8_t first;
+    uint8_t last;   // first > last: nothing to read
+};
+
+RowWindow row_window(uint8_t shift, uint8_t width)
+{
+    const unsigned last_bit = shift + width - 1u;
+    return {static_cast<uint8_t>(shift / 8), static_cast<uint8_t>(last_bit / 8 < 5 ? last_bit / 8 : 5)};
+}
+
+uint32_t cut_row(const uint8_t* row, RowWindow window, uint8_t shift, uint32_t high_mask)
+{
+    uint64_t bits = 0;
+    for (unsigned b = window.first; b <= window.last; ++b) bits |= uint64_t{row[b]} << (8 * b);
+    bits = shift < 64 ? bits >> shift : 0;
+    return static_cast<uint32_t>(bits & 0xFFFF) | (static_cast<uint32_t>(bits >> 16) & high_mask) << 16;
+}
+
+uint32_t load_row32(const uint8_t* row)
+{
+    uint32_t value;
+    std::memcpy(&value, row, sizeof value);
+    return value;
+}
+
+// Bits 0 and 1 of flags in every record before the end mark: a new sample
+// starts a new recognition.
+void clear_search_marks()
+{
+    for (ReferenceRecord& record : ocr.font.slots) {
+        if (record.mark == kEndMark) return;
+        record.flags &= static_cast<uint8_t>(~kSearchMarks);
+    }
+}
+
+// Density class of a zone, as its (low bit, high bit): the classes 2, 0, 1,
+// 3 in order of rising density.
+constexpr uint8_t zone_class(uint8_t count)
+{
+    return count <= 4 ? 2 : count <= 8 ? 0 : count <= 14 ? 1 : 3;
+}
+
+}  // namespace
+
+// Loads the sample from the caller's rows.
+//   source: first byte of the first source row; each row is read as a
+//           48-bit little-endian value.
+//   shift: low-order bits of each row to drop (0-16); source bit `shift`
+//          becomes sample column 0.
+//   width: columns kept (16-32); columns from `width` on are cleared.
+//   row_count: rows to load (1-32); stride: bytes from row to row.
+// Notes:
+//   1. Only the source bytes holding bits shift to shift + width - 1 of a
+//      row are read: a 4-byte-a-row bitmap read with shift 0 and width 32
+//      is never read past its rows.
+//   2. Rows from row_count on are zero; leading_empty_rows counts the rows
+//      before the first inked one (row_count when none is inked).
+//   3. Resets BestMatch and clears bits 0 and 1 of flags in every record
+//      before the end mark.
+//   4. Arguments out of range are brought into it (row_count at most 32,
+//      width 16 to 32), so nothing is written outside the sample.
+void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_t row_count,
+                     uint16_t stride)
+{
+    ocr.best = BestMatch{0, 0xFF, kNoRecord};
+    if (row_count > kFrameRows) row_count = kFrameRows;
+    if (width < 16) width = 16;
+    if (width > 32) width = 32;
+    SampleImage& sample = ocr.sample;
+    sample.row_count = row_count;
+    const uint32_t high_mask = (1u << (width - 16)) - 1;
+
+    if (row_count != kFrameRows) std::memset(sample.rows, 0, sizeof sample.rows);
+    if (shift == 0 && width == 32) {
+        for (unsigned i = 0; i < row_count; ++i) sample.rows[i] = load_row32(source + i * stride);
+    } else {
+        const RowWindow window = row_window(shift, width);
+        for (unsigned i = 0; i < row_count; ++i) {
+            sample.rows[i] = cut_row(source + i * stride, window, shift, high_mask);
+        }
+    }
+
+    uint8_t empty = 0;
+    while (empty < row_count && sample.rows[empty] == 0) ++empty;
+    sample.leading_empty_rows = empty;
+    sample.first_ink_offset = static_cast<uint8_t>(empty * 4);
+
+    dilate_rows(sample.rows, row_count, sample.dilated);
+    compute_zone_code(sample.rows, nullptr, nullptr);
+    clear_search_marks();
+}
+
+// Dilates n rows (frame rows 0 to n - 1) by 3 x 3 into the 34-row area of
+// frame rows -1 to 32 (area[r + 1] is row r).
+// Notes:
+//   1. Each ink pixel inks its eight neighbours; pixels pushed past column 0
+//      or 31 are lost, nothing wraps.
+//   2. n above 32 is taken as 32.
+void dilate_rows(const uint32_t* rows, uint8_t n, uint32_t* area)
+{
+    if (n > kFrameRows) n = kFrameRows;
+    // spread[k + 1] is row k widened by one column each way; spread[0] and
+    // the rows past n stay zero.
+    uint32_t spread[kFrameRows + 2] = {};
+    for (unsigned k = 0; k < n; ++k) {
+        const uint32_t row = rows[k];
+        spread[k + 1] = row | row >> 1 | row << 1;
+    }
+    area[0] = spread[1];
+    for (unsigned r = 1; r <= kFrameRows; ++r) area[r] = spread[r - 1] | spread[r] | spread[r + 1];
+    area[kFrameRows + 1] = spread[kFrameRows];
+}
+
+// Counts the set pixels of each 8 x 8 zone of 32 rows into zone_counts and
+// builds the ZoneCode: bit z of the low word is the low bit of zone z's
+// density class, bit z of the high word its high bit. Zone z = 4p + q for
+// column band p (byte p of each row) and row band q (rows 8q to 8q + 7).
+// The words go to the sample's ZoneCode and, when asked for, to the caller.
+void compute_zone_code(const uint32_t* bitmap, uint16_t* low, uint16_t* high)
+{
+    uint16_t low_word = 0;
+    uint16_t high_word = 0;
+    for (unsigned p = 0; p < 4; ++p) {
+        for (unsigned q = 0; q < 4; ++q) {
+            unsigned count = 0;
+            for (unsigned r = 8 * q; r < 8 * q + 8; ++r) count += ocr.popcount[(bitmap[r] >> (8 * p)) & 0xFF];
+            const unsigned z = 4 * p + q;
+            ocr.zone_counts[z] = static_cast<uint8_t>(count);
+            const uint8_t cls = zone_class(static_cast<uint8_t>(count));
+            low_word |= static_cast<uint16_t>((cls & 1u) << z);
+            high_word |= static_cast<uint16_t>((cls >> 1) << z);
+        }
+    }
+    ocr.sample.zone_low = low_word;
+    ocr.sample.zone_high = high_word;
+    if (low != nullptr) *low = low_word;
+    if (high != nullptr) *high = high_word;
+}
