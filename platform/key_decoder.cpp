@@ -129,6 +129,8 @@ void KeyDecoder::ground(uint8_t byte)
         put(kKeyReturn);
     } else if (byte == 127 || byte == 8) {
         put(kKeyBackspace);
+    } else if (byte == 0) {
+        put_extended(3);  // Control-2 (Control-@) is an extended key on DOS
     } else if (byte < 0x80 || !utf8_) {
         put(byte);
     } else if (byte >= 0xC2 && byte <= 0xF4) {

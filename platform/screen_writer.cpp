@@ -123,11 +123,16 @@ int ScreenWriter::parameter(size_t index, int absent) const
 void ScreenWriter::finish_sequence(uint8_t final_byte)
 {
     const size_t length = sequence_length_;
-    sequence_length_ = 0;
     emit(reinterpret_cast<const char*>(sequence_), length);
     emit(static_cast<char>(final_byte));
     const bool private_mode = length > 2 && sequence_[2] >= 0x3C;
-    if (private_mode) return;
+    if (!private_mode) follow_sequence(final_byte);
+    sequence_length_ = 0;
+}
+
+// The column after a cursor sequence, as the terminal will put it.
+void ScreenWriter::follow_sequence(uint8_t final_byte)
+{
     switch (final_byte) {
     case 'J':
         if (parameter(0, 0) == 2) {

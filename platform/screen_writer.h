@@ -53,6 +53,7 @@ private:
     void ground(uint8_t c);
     void sequence(uint8_t c);
     void finish_sequence(uint8_t final_byte);
+    void follow_sequence(uint8_t final_byte);
     void abandon_sequence();
     void glyph(uint8_t c);
     void advance();

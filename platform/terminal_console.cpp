@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "platform/key_input.h"
@@ -16,12 +17,19 @@ namespace {
 constexpr int kInput = STDIN_FILENO;
 constexpr int kScreen = STDOUT_FILENO;
 
-// Writes all of it, retrying interrupted and partial writes. False when the
-// screen is gone (a closed pipe, a hung-up terminal).
-bool write_all(int fd, const char* data, size_t size)
+// A flush this large is a frame (a whole screen, a page of a report): the
+// cursor is hidden while the terminal draws it, so it does not run across.
+constexpr size_t kFrameBytes = 512;
+constexpr char kHideCursor[] = "\x1b[?25l";
+constexpr char kShowCursor[] = "\x1b[?25h";
+
+// Writes all the parts in one call when the system takes them so, retrying
+// interrupted and partial writes. False when the screen is gone (a closed
+// pipe, a hung-up terminal).
+bool write_all(int fd, iovec* parts, int count)
 {
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
+    while (count > 0) {
+        const ssize_t put = ::writev(fd, parts, count);
         if (put < 0 && errno == EINTR) continue;
         if (put < 0 && errno == EAGAIN) {
             pollfd ready = {fd, POLLOUT, 0};
@@ -29,10 +37,23 @@ bool write_all(int fd, const char* data, size_t size)
             continue;
         }
         if (put <= 0) return false;
-        data += put;
-        size -= static_cast<size_t>(put);
+        size_t done = static_cast<size_t>(put);
+        while (count > 0 && done >= parts->iov_len) {
+            done -= parts->iov_len;
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<char*>(parts->iov_base) + done;
+            parts->iov_len -= done;
+        }
     }
     return true;
+}
+
+iovec part(const char* data, size_t size)
+{
+    return {const_cast<char*>(data), size};
 }
 
 class TerminalConsole final : public ConsolePort {
@@ -40,6 +61,7 @@ public:
     void start()
     {
         const bool terminal = terminal_mode_enter(kInput, kScreen);
+        screen_terminal_ = ::isatty(kScreen) == 1;
         const bool utf8 = utf8_locale();
         screen_.set_utf8(utf8);
         keys_.attach(kInput, terminal, utf8);
@@ -97,7 +119,14 @@ private:
     void flush_screen()
     {
         if (screen_.empty()) return;
-        if (screen_alive_) screen_alive_ = write_all(kScreen, screen_.data(), screen_.size());
+        if (screen_alive_) {
+            const bool frame = screen_terminal_ && screen_.size() >= kFrameBytes;
+            iovec parts[3] = {part(kHideCursor, sizeof kHideCursor - 1), part(screen_.data(), screen_.size()),
+                              part(kShowCursor, sizeof kShowCursor - 1)};
+            if (frame) terminal_mode_cursor_hidden(true);
+            screen_alive_ = frame ? write_all(kScreen, parts, 3) : write_all(kScreen, parts + 1, 1);
+            if (frame) terminal_mode_cursor_hidden(false);
+        }
         screen_.drained();
     }
 
@@ -120,6 +149,7 @@ private:
     KeyInput keys_;
     bool break_typed_ = false;
     bool screen_alive_ = true;
+    bool screen_terminal_ = false;
 };
 
 TerminalConsole& the_console()

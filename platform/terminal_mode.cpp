@@ -8,7 +8,6 @@
 
 namespace {
 
-// A visible cursor, whatever the program did to it.
 constexpr char kShowCursor[] = "\x1b[?25h";
 
 // What the restore needs, ready before any signal can come: a handler may
@@ -17,6 +16,7 @@ struct TerminalModeState {
     bool entered = false;
     volatile sig_atomic_t raw = 0;
     volatile sig_atomic_t restore_owed = 0;  // something to put back
+    volatile sig_atomic_t cursor_hidden = 0;  // a frame is being written
     int input_fd = -1;
     int output_fd = -1;
     bool output_terminal = false;
@@ -33,7 +33,8 @@ constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SI
 
 void write_restore_string()
 {
-    if (!g_mode.output_terminal) return;
+    if (!g_mode.output_terminal || !g_mode.cursor_hidden) return;
+    g_mode.cursor_hidden = 0;
     const char* at = kShowCursor;
     size_t left = sizeof kShowCursor - 1;
     while (left > 0) {
@@ -62,9 +63,8 @@ void ending_signal(int signal_number)
 {
     const int saved_errno = errno;
     restore_now();
-    // The handler was installed with SA_RESETHAND: the default action is in
-    // place, and the signal raised again takes effect when this returns
-    // (a fault raised by the program itself recurs at once anyway).
+    // Installed with SA_RESETHAND and SA_NODEFER: the default action is in
+    // place and the signal raised again ends the program here and now.
     ::raise(signal_number);
     errno = saved_errno;
 }
@@ -164,6 +164,11 @@ void terminal_mode_restore()
     ::sigprocmask(SIG_BLOCK, &all, &old);
     restore_now();
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void terminal_mode_cursor_hidden(bool hidden)
+{
+    g_mode.cursor_hidden = hidden ? 1 : 0;
 }
 
 bool terminal_mode_raw()

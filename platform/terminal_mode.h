@@ -14,5 +14,9 @@ bool terminal_mode_enter(int input_fd, int output_fd);
 // changed. Called at every normal end; idempotent.
 void terminal_mode_restore();
 
+// The console hides the cursor while it writes a frame; a restore in the
+// meantime shows it again.
+void terminal_mode_cursor_hidden(bool hidden);
+
 // True while input_fd is a terminal in raw mode.
 bool terminal_mode_raw();

@@ -231,6 +231,11 @@ bool PtySession::settings_now(termios& now) const
     return slave_ >= 0 && ::tcgetattr(slave_, &now) == 0;
 }
 
+bool PtySession::change_settings(const termios& mode)
+{
+    return slave_ >= 0 && ::tcsetattr(slave_, TCSANOW, &mode) == 0;
+}
+
 bool PtySession::settings_restored() const
 {
     termios now = {};

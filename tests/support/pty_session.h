@@ -87,6 +87,9 @@ public:
     // (false when the terminal has hung up).
     const termios& settings_before() const { return before_; }
     bool settings_now(termios& now) const;
+    // Sets the terminal's settings from outside, as a shell does when it
+    // takes the terminal back from a stopped job.
+    bool change_settings(const termios& mode);
     // True when the settings now equal those before start in every flag,
     // control character and speed.
     bool settings_restored() const;

@@ -1,0 +1,85 @@
+// A small program on the terminal console, run by the end-to-end tests in a
+// pseudo-terminal or on a pipe.
+//
+//   console_probe echo|plain|raw [--ignore-hangup]
+//
+// Writes "READY", then reads keys for ever with the chosen read (with echo,
+// without echo, without the break) and writes "<n>" for each key code n. A
+// key that is not the code of an extended key may also ask for something:
+//   !  a segmentation fault        @  abort()
+//   #  a long report (40000 lines through the break-observing writes), then
+//      "DONE"
+//   %  "PRINTED" CR LF to the printer
+//   &  return from main (a normal end)
+//   *  end_program(7)
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+
+#include "platform/console_port.h"
+#include "platform/dos_console.h"
+
+namespace {
+
+void write_text(const char* text)
+{
+    for (; *text != '\0'; ++text) dos_write_char(static_cast<uint8_t>(*text));
+}
+
+void long_report()
+{
+    char line[32];
+    for (int i = 0; i < 40000; ++i) {
+        std::snprintf(line, sizeof line, "LINE %05d\r\n", i);
+        write_text(line);
+    }
+    write_text("DONE\r\n");
+}
+
+void fault()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The fatal-signal cases should not leave core files behind.
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+
+    if (argc < 2) return 2;
+    uint8_t (*read)() = std::strcmp(argv[1], "echo") == 0    ? dos_read_key_echo
+                        : std::strcmp(argv[1], "plain") == 0 ? dos_read_key
+                                                             : dos_read_key_raw;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--ignore-hangup") == 0) std::signal(SIGHUP, SIG_IGN);
+    }
+
+    write_text("READY\r\n");
+    bool after_extended = false;
+    for (;;) {
+        const uint8_t key = read();
+        char text[8];
+        std::snprintf(text, sizeof text, "<%u>", key);
+        write_text(text);
+        const bool action = !after_extended;
+        after_extended = key == kKeyExtended && !after_extended;
+        if (!action) continue;
+        switch (key) {
+        case '!': fault(); break;
+        case '@': std::abort();
+        case '#': long_report(); break;
+        case '%':
+            for (const char* p = "PRINTED\r\n"; *p != '\0'; ++p) dos_print_char(static_cast<uint8_t>(*p));
+            break;
+        case '&': return 0;
+        case '*': console_port().end_program(7);
+        default: break;
+        }
+    }
+}
