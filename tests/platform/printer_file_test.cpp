@@ -10,7 +10,7 @@
 
 namespace {
 
-class Printer : public ::testing::Test {
+class PrinterFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -39,7 +39,7 @@ protected:
     std::string directory_;
 };
 
-TEST_F(Printer, AppendsToTheNamedFileExactly)
+TEST_F(PrinterFileTest, AppendsToTheNamedFileExactly)
 {
     std::ofstream("out.prn", std::ios::binary) << "BEFORE\r\n";
     setenv("FONTEVAL_PRINTER", (directory_ + "/out.prn").c_str(), 1);
@@ -52,7 +52,7 @@ TEST_F(Printer, AppendsToTheNamedFileExactly)
     EXPECT_FALSE(std::filesystem::exists("fonteval.prn"));
 }
 
-TEST_F(Printer, UnsetGoesToTheDefaultFileOnlyWhenSomethingIsPrinted)
+TEST_F(PrinterFileTest, UnsetGoesToTheDefaultFileOnlyWhenSomethingIsPrinted)
 {
     {
         PrinterFile printer;
@@ -65,7 +65,7 @@ TEST_F(Printer, UnsetGoesToTheDefaultFileOnlyWhenSomethingIsPrinted)
     EXPECT_EQ(contents("fonteval.prn"), "X");
 }
 
-TEST_F(Printer, MoreThanTheBufferArrivesInOrder)
+TEST_F(PrinterFileTest, MoreThanTheBufferArrivesInOrder)
 {
     PrinterFile printer;
     std::string bytes;
@@ -75,7 +75,7 @@ TEST_F(Printer, MoreThanTheBufferArrivesInOrder)
     EXPECT_EQ(contents("fonteval.prn"), bytes);
 }
 
-TEST_F(Printer, ThatCannotBeOpenedTurnsPrintingOffAndSaysSoOnce)
+TEST_F(PrinterFileTest, ThatCannotBeOpenedTurnsPrintingOffAndSaysSoOnce)
 {
     setenv("FONTEVAL_PRINTER", (directory_ + "/nodir/out.prn").c_str(), 1);
     PrinterFile printer;
@@ -86,7 +86,7 @@ TEST_F(Printer, ThatCannotBeOpenedTurnsPrintingOffAndSaysSoOnce)
     EXPECT_FALSE(printer.take_failure());
 }
 
-TEST_F(Printer, ThatCannotBeWrittenTurnsPrintingOff)
+TEST_F(PrinterFileTest, ThatCannotBeWrittenTurnsPrintingOff)
 {
     setenv("FONTEVAL_PRINTER", "/dev/full", 1);
     PrinterFile printer;

@@ -105,7 +105,7 @@ size_t count_of(const std::string& text, const std::string& part)
 }
 
 // A probe in an 80 x 25 terminal, waiting for keys.
-class Terminal : public ::testing::Test {
+class ProbeTerminal : public ::testing::Test {
 protected:
     void start(const std::string& mode, std::vector<std::string> args = {}, std::vector<std::string> env = {})
     {
@@ -148,7 +148,7 @@ protected:
     PtySession session_;
 };
 
-TEST_F(Terminal, RawModeWhileRunningAndTheSavedModeAfterANormalEnd)
+TEST_F(ProbeTerminal, RawModeWhileRunningAndTheSavedModeAfterANormalEnd)
 {
     start("raw");
     termios now = {};
@@ -168,7 +168,7 @@ TEST_F(Terminal, RawModeWhileRunningAndTheSavedModeAfterANormalEnd)
     expect_restored();
 }
 
-TEST_F(Terminal, EchoReadShowsKeysButNotExtendedOnes)
+TEST_F(ProbeTerminal, EchoReadShowsKeysButNotExtendedOnes)
 {
     start("echo");
     EXPECT_EQ(keys("x", "<120>"), "x<120>");
@@ -177,7 +177,7 @@ TEST_F(Terminal, EchoReadShowsKeysButNotExtendedOnes)
     EXPECT_EQ(keys("\x7f", "<8>"), "\b<8>");
 }
 
-TEST_F(Terminal, ControlCAtABreakReadEndsWith130AndRestores)
+TEST_F(ProbeTerminal, ControlCAtABreakReadEndsWith130AndRestores)
 {
     start("plain");
     EXPECT_EQ(keys("k", "<107>"), "<107>");
@@ -187,7 +187,7 @@ TEST_F(Terminal, ControlCAtABreakReadEndsWith130AndRestores)
     expect_restored();
 }
 
-TEST_F(Terminal, EndProgramRestores)
+TEST_F(ProbeTerminal, EndProgramRestores)
 {
     start("raw");
     ASSERT_TRUE(session_.send("*"));
@@ -205,9 +205,9 @@ void PrintTo(const SignalCase& c, std::ostream* out)
     *out << "SIG" << c.name;
 }
 
-class TerminalSignal : public Terminal, public ::testing::WithParamInterface<SignalCase> {};
+class ProbeSignal : public ProbeTerminal, public ::testing::WithParamInterface<SignalCase> {};
 
-TEST_P(TerminalSignal, RestoresAndEndsByTheSignal)
+TEST_P(ProbeSignal, RestoresAndEndsByTheSignal)
 {
     start("raw");
     ASSERT_TRUE(session_.send_signal(GetParam().signal_number));
@@ -216,12 +216,12 @@ TEST_P(TerminalSignal, RestoresAndEndsByTheSignal)
     expect_restored();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
+INSTANTIATE_TEST_SUITE_P(Signals, ProbeSignal,
                          ::testing::Values(SignalCase{"INT", SIGINT}, SignalCase{"TERM", SIGTERM},
                                            SignalCase{"HUP", SIGHUP}, SignalCase{"QUIT", SIGQUIT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Terminal, FaultRestoresAndEndsBySegv)
+TEST_F(ProbeTerminal, FaultRestoresAndEndsBySegv)
 {
     start("raw");
     ASSERT_TRUE(session_.send("!"));
@@ -229,7 +229,7 @@ TEST_F(Terminal, FaultRestoresAndEndsBySegv)
     expect_restored();
 }
 
-TEST_F(Terminal, AbortRestoresAndEndsByAbrt)
+TEST_F(ProbeTerminal, AbortRestoresAndEndsByAbrt)
 {
     start("raw");
     ASSERT_TRUE(session_.send("@"));
@@ -241,7 +241,7 @@ TEST_F(Terminal, AbortRestoresAndEndsByAbrt)
 // again. (The probe's process group has no shell to stop it for, so the
 // kernel ignores the stop signal's default action: SIGTSTP restores and
 // takes raw mode straight back, SIGSTOP really stops.)
-TEST_F(Terminal, ContinueAfterAStopTakesRawModeAgain)
+TEST_F(ProbeTerminal, ContinueAfterAStopTakesRawModeAgain)
 {
     start("raw");
     ASSERT_TRUE(session_.send_signal(SIGTSTP));
@@ -254,21 +254,21 @@ TEST_F(Terminal, ContinueAfterAStopTakesRawModeAgain)
     EXPECT_EQ(keys("b", "<98>"), "<98>");
 }
 
-TEST_F(Terminal, HangUpEndsBySighup)
+TEST_F(ProbeTerminal, HangUpEndsBySighup)
 {
     start("raw");
     session_.hang_up();
     EXPECT_EQ(session_.wait_exit(), 128 + SIGHUP);
 }
 
-TEST_F(Terminal, HangUpWithHangupsIgnoredIsTheEndOfInput)
+TEST_F(ProbeTerminal, HangUpWithHangupsIgnoredIsTheEndOfInput)
 {
     start("raw", {"--ignore-hangup"});
     session_.hang_up();
     EXPECT_EQ(session_.wait_exit(), 0);
 }
 
-TEST_F(Terminal, LoneEscapeAfterASilence)
+TEST_F(ProbeTerminal, LoneEscapeAfterASilence)
 {
     start("raw");
     EXPECT_EQ(keys("\x1b", "<27>"), "<27>");
@@ -280,7 +280,7 @@ TEST_F(Terminal, LoneEscapeAfterASilence)
     EXPECT_EQ(keys("\x1b[1~\x1b[H", "<0><71><0><71>"), "<0><71><0><71>");
 }
 
-TEST_F(Terminal, Utf8KeysBecomeCp437)
+TEST_F(ProbeTerminal, Utf8KeysBecomeCp437)
 {
     start("raw");
     EXPECT_EQ(keys("\xc3\xa9\xe2\x96\x88", "<219>"), "<130><219>");
@@ -288,7 +288,7 @@ TEST_F(Terminal, Utf8KeysBecomeCp437)
 
 // The probe's report is far longer than the terminal holds, so it is still
 // writing when the Control-C comes.
-TEST_F(Terminal, ControlCDuringALongReportEndsIt)
+TEST_F(ProbeTerminal, ControlCDuringALongReportEndsIt)
 {
     start("plain");
     ASSERT_TRUE(session_.send("#"));
@@ -301,7 +301,7 @@ TEST_F(Terminal, ControlCDuringALongReportEndsIt)
     expect_restored();
 }
 
-TEST_F(Terminal, KeysTypedDuringALongReportAreKept)
+TEST_F(ProbeTerminal, KeysTypedDuringALongReportAreKept)
 {
     start("plain");
     ASSERT_TRUE(session_.send("#"));
@@ -311,21 +311,21 @@ TEST_F(Terminal, KeysTypedDuringALongReportAreKept)
     ASSERT_TRUE(session_.wait_for("<120><121><0><80>"));
 }
 
-TEST(Pipe, KeysAsTheyComeAndTheEndOfInputEndsWithZero)
+TEST(ProbePipe, KeysAsTheyComeAndTheEndOfInputEndsWithZero)
 {
     const PipeRun run = run_on_pipe({"plain"}, "ab\r\n\x1b[A\x1bx\x7f\x1b", {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, kReady + "<97><98><13><13><0><72><27><120><8><27>");
 }
 
-TEST(Pipe, ControlCAtABreakReadEndsWith130)
+TEST(ProbePipe, ControlCAtABreakReadEndsWith130)
 {
     const PipeRun run = run_on_pipe({"echo"}, "a\x03" "b");
     EXPECT_EQ(run.status, 130);
     EXPECT_EQ(run.output, kReady + "a<97>^C\r\n");
 }
 
-TEST(Pipe, ControlCAtARawReadIsAKey)
+TEST(ProbePipe, ControlCAtARawReadIsAKey)
 {
     const PipeRun run = run_on_pipe({"raw"}, "\x03");
     EXPECT_EQ(run.status, 0);
@@ -334,7 +334,7 @@ TEST(Pipe, ControlCAtARawReadIsAKey)
 
 // On a pipe every key is typed ahead on purpose: a Control-C waiting there
 // is a key for its prompt, not a break of the report before it.
-TEST(Pipe, ControlCAfterALongReportWaitsForItsRead)
+TEST(ProbePipe, ControlCAfterALongReportWaitsForItsRead)
 {
     const PipeRun run = run_on_pipe({"plain"}, "#\x03");
     EXPECT_EQ(run.status, 130);
@@ -342,13 +342,13 @@ TEST(Pipe, ControlCAfterALongReportWaitsForItsRead)
     EXPECT_EQ(run.output.substr(run.output.size() - 10), "DONE\r\n^C\r\n");
 }
 
-TEST(Pipe, Utf8OnlyOnAUtf8Locale)
+TEST(ProbePipe, Utf8OnlyOnAUtf8Locale)
 {
     EXPECT_EQ(run_on_pipe({"raw"}, "\xc3\xa9", {"LC_ALL=C.UTF-8"}).output, kReady + "<130>");
     EXPECT_EQ(run_on_pipe({"raw"}, "\x82", {"LC_ALL=C", "LANG"}).output, kReady + "<130>");
 }
 
-TEST(Printer, AppendsToTheNamedFile)
+TEST(ProbePrinter, AppendsToTheNamedFile)
 {
     TempDirectory directory;
     std::ofstream(directory.file("out.prn"), std::ios::binary) << "BEFORE\r\n";
@@ -358,7 +358,7 @@ TEST(Printer, AppendsToTheNamedFile)
     EXPECT_FALSE(std::filesystem::exists(directory.file("fonteval.prn")));
 }
 
-TEST(Printer, UnsetGoesToFontevalPrnInTheCurrentDirectory)
+TEST(ProbePrinter, UnsetGoesToFontevalPrnInTheCurrentDirectory)
 {
     TempDirectory directory;
     const PipeRun run = run_on_pipe({"raw"}, "%", {"FONTEVAL_PRINTER"}, directory.path());
@@ -366,14 +366,14 @@ TEST(Printer, UnsetGoesToFontevalPrnInTheCurrentDirectory)
     EXPECT_EQ(directory.contents("fonteval.prn"), "PRINTED\r\n");
 }
 
-TEST(Printer, NothingPrintedCreatesNoFile)
+TEST(ProbePrinter, NothingPrintedCreatesNoFile)
 {
     TempDirectory directory;
     run_on_pipe({"raw"}, "ab", {"FONTEVAL_PRINTER"}, directory.path());
     EXPECT_FALSE(std::filesystem::exists(directory.file("fonteval.prn")));
 }
 
-TEST(Printer, ThatCannotBeOpenedIsReportedOnce)
+TEST(ProbePrinter, ThatCannotBeOpenedIsReportedOnce)
 {
     TempDirectory directory;
     const PipeRun run = run_on_pipe({"raw"}, "%%", {"FONTEVAL_PRINTER=" + directory.file("nodir/out.prn")});
@@ -381,7 +381,7 @@ TEST(Printer, ThatCannotBeOpenedIsReportedOnce)
     EXPECT_EQ(run.output, kReady + "<37>\r\nPRINTER NOT AVAILABLE, PRINTING IS OFF\r\n<37>");
 }
 
-TEST(Printer, ThatCannotBeWrittenIsReportedOnce)
+TEST(ProbePrinter, ThatCannotBeWrittenIsReportedOnce)
 {
     const PipeRun run = run_on_pipe({"raw"}, "%%", {"FONTEVAL_PRINTER=/dev/full"});
     EXPECT_EQ(run.status, 0);
