@@ -126,6 +126,17 @@ TEST_F(FamiliesTest, NearestNeighborHasTheLowestTotalError)
                                "\r\n   V         D         16"));
 }
 
+// A and B are the same bar, C the post: C finds both at 48 and keeps the
+// earlier; A and B match each other perfectly.
+TEST_F(FamiliesTest, EqualTotalsKeepTheEarlierCandidate)
+{
+    directory.write("pair.fnt", font_bytes({{'A', shape::kBar}, {'B', shape::kBar}, {'C', shape::kPost}}));
+    expect_cycle(nearest_cycle("pair.fnt",
+                               "\r\n   A         B         00"
+                               "\r\n   B         A         00"
+                               "\r\n   C         A         48"));
+}
+
 // Code 5 stands for "A" (its display character) and is drawn as the bar;
 // "A" itself is the post. Reference 5 is shown as "A" and measures "A" as a
 // candidate (bar against post: partial 32, total 48); reference "A" skips
