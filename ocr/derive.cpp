@@ -44,15 +44,17 @@ void derive_features_of(ReferenceRecord& record)
 }
 
 // References linked through display_char stand for one character and are
-// never measured against each other.
+// never measured against each other. A display_char of 0 is none and links
+// nothing, not even a reference of code 0.
 bool variants(uint8_t r_code, const ReferenceRecord& r, uint8_t u_code, const ReferenceRecord& u)
 {
-    return u_code == r.display_char || r_code == u.display_char ||
-           (r.display_char == u.display_char && r.display_char != 0);
+    const bool r_names_u = r.display_char != 0 && r.display_char == u_code;
+    const bool u_names_r = u.display_char != 0 && u.display_char == r_code;
+    return r_names_u || u_names_r || (r.display_char != 0 && r.display_char == u.display_char);
 }
 
-// The smallest sum of the two sides over the nine positions; sums above 255
-// (both sides aborted) take no part.
+// The smallest sum of the two sides over the nine positions. Sums above 255
+// take no part; 255 stands when none is left.
 uint8_t pair_error(const uint8_t* reference_side, const uint8_t* sample_side)
 {
     unsigned lowest = 255;
@@ -67,45 +69,116 @@ void tighten(ReferenceRecord& u, uint8_t e)
 {
     const uint8_t a = std::max(e, kLowestAccept);
     u.accept_limit = a;
-    u.hi_error_abort = static_cast<uint8_t>(std::max<unsigned>(u.hi_error_abort, std::min(255u, a + 5u)));
+    u.hi_error_abort = static_cast<uint8_t>(std::max<unsigned>(u.hi_error_abort, std::min(255u, a + unsigned{kAbortMargin})));
     u.lo_error_abort = half_rounded_up(a);
 }
 
-// The limits of reference r_code from its pair errors with every candidate;
-// with `tighten_others` each candidate closer than its own accept_limit is
-// tightened too.
-void derive_limits_of(uint8_t r_code, bool tighten_others)
+void load_candidate(const ReferenceRecord& u)
 {
-    const uint16_t r_slot = ocr_find_reference(r_code);
-    if (r_slot == kNoRecord || r_slot >= kWholeSlots) return;
+    ocr_load_sample(reinterpret_cast<const uint8_t*>(u.bitmap), 0, 32, 32, 4);
+}
+
+// The pair error of reference r_code against the loaded candidate; r_code's
+// hi_error_abort holds the pass limit.
+uint8_t measure_pair(uint8_t r_code)
+{
+    uint16_t measured;
+    bool all_aborted;
+    uint8_t reference_side[9];
+    ocr_compare(r_code, kReferenceSide, &measured, &all_aborted);
+    std::memcpy(reference_side, ocr.position_errors, sizeof reference_side);
+    ocr_compare(r_code, kSampleSide, &measured, &all_aborted);
+    return pair_error(reference_side, ocr.position_errors);
+}
+
+void finish_limits(ReferenceRecord& r, uint8_t lowest, uint8_t saved_abort)
+{
+    const uint8_t a = std::clamp(lowest, kLowestAccept, kHighestAccept);
+    r.accept_limit = a;
+    r.lo_error_abort = half_rounded_up(a);
+    r.hi_error_abort = std::max(saved_abort, static_cast<uint8_t>(a + kAbortMargin));
+}
+
+uint16_t slot_of(unsigned code)
+{
+    const uint16_t slot = ocr_find_reference(static_cast<uint8_t>(code));
+    return slot < kWholeSlots ? slot : kNoRecord;
+}
+
+// The limits of reference r_code from its pair errors with every candidate,
+// tightening each candidate that lies closer than its own accept_limit.
+void derive_one(uint8_t r_code)
+{
+    const uint16_t r_slot = slot_of(r_code);
+    if (r_slot == kNoRecord) return;
     ReferenceRecord& r = ocr_record(r_slot);
     const uint8_t saved_abort = r.hi_error_abort;
     r.hi_error_abort = kPassAbortLimit;
 
     uint8_t lowest = 255;
     for (unsigned u_code = kFirstCode; u_code <= kLastCode; ++u_code) {
-        const uint16_t u_slot = ocr_find_reference(static_cast<uint8_t>(u_code));
-        if (u_slot == kNoRecord || u_slot >= kWholeSlots || u_code == r_code) continue;
+        const uint16_t u_slot = slot_of(u_code);
+        if (u_slot == kNoRecord || u_code == r_code) continue;
         ReferenceRecord& u = ocr_record(u_slot);
         if (variants(r_code, r, static_cast<uint8_t>(u_code), u)) continue;
-
-        ocr_load_sample(reinterpret_cast<const uint8_t*>(u.bitmap), 0, 32, 32, 4);
-        uint16_t measured;
-        bool all_aborted;
-        uint8_t reference_side[9];
-        ocr_compare(r_code, kReferenceSide, &measured, &all_aborted);
-        std::memcpy(reference_side, ocr.position_errors, sizeof reference_side);
-        ocr_compare(r_code, kSampleSide, &measured, &all_aborted);
-        const uint8_t e = pair_error(reference_side, ocr.position_errors);
-
-        if (tighten_others && e < u.accept_limit) tighten(u, e);
+        load_candidate(u);
+        const uint8_t e = measure_pair(r_code);
+        if (e < u.accept_limit) tighten(u, e);
         lowest = std::min(lowest, e);
     }
+    finish_limits(r, lowest, saved_abort);
+}
 
-    const uint8_t a = std::clamp(lowest, kLowestAccept, kHighestAccept);
-    r.accept_limit = a;
-    r.lo_error_abort = half_rounded_up(a);
-    r.hi_error_abort = std::max(saved_abort, static_cast<uint8_t>(a + kAbortMargin));
+// The limits of every reference of codes 1 to 253. Without tightening, a
+// reference's values depend on its own pair errors alone, so the pairs are
+// measured candidate by candidate: each candidate is loaded once rather than
+// once for every reference. Every reference holds the pass limit until the
+// end. The end state (sample, last measurement) is then made what a walk
+// reference by reference leaves: its last pair is measured again.
+void derive_all()
+{
+    struct Reference {
+        uint8_t code;
+        uint8_t saved_abort;
+        uint8_t lowest;
+        ReferenceRecord* record;
+    };
+    // A font holds at most kWholeSlots records, so at most that many codes.
+    Reference refs[kWholeSlots];
+    int n = 0;
+    for (unsigned code = kFirstCode; code <= kLastCode && n < kWholeSlots; ++code) {
+        const uint16_t slot = slot_of(code);
+        if (slot == kNoRecord) continue;
+        ReferenceRecord& r = ocr_record(slot);
+        refs[n++] = {static_cast<uint8_t>(code), r.hi_error_abort, 255, &r};
+        r.hi_error_abort = kPassAbortLimit;
+    }
+
+    int last_u = -1, last_r = -1;            // the pair measured last
+    int final_u = -1, final_r = -1;          // the last pair reference by reference
+    for (int i = 0; i < n; ++i) {
+        const Reference& u = refs[i];
+        bool loaded = false;
+        for (int j = 0; j < n; ++j) {
+            Reference& r = refs[j];
+            if (j == i || variants(r.code, *r.record, u.code, *u.record)) continue;
+            if (!loaded) load_candidate(*u.record);
+            loaded = true;
+            r.lowest = std::min(r.lowest, measure_pair(r.code));
+            last_u = i;
+            last_r = j;
+            if (j > final_r || (j == final_r && i > final_u)) {
+                final_r = j;
+                final_u = i;
+            }
+        }
+    }
+    if (final_r != last_r || final_u != last_u) {
+        load_candidate(*refs[final_u].record);
+        measure_pair(refs[final_r].code);
+    }
+
+    for (int i = 0; i < n; ++i) finish_limits(*refs[i].record, refs[i].lowest, refs[i].saved_abort);
 }
 
 }  // namespace
@@ -167,11 +240,6 @@ void ocr_derive_features(uint8_t code)
 //      ocr_derive_features).
 void ocr_derive_limits(uint8_t code)
 {
-    if (code != kAllReferences) {
-        derive_limits_of(code, true);
-        return;
-    }
-    for (unsigned r_code = kFirstCode; r_code <= kLastCode; ++r_code) {
-        derive_limits_of(static_cast<uint8_t>(r_code), false);
-    }
+    if (code == kAllReferences) derive_all();
+    else derive_one(code);
 }

@@ -343,6 +343,13 @@ TEST(DeriveLimitsTest, OnlyCodesOneTo253TakePart)
     expect_limits(0, {99, 99, 99}, "254");
     expect_limits(1, {6, 3, 99}, "254");
     expect_limits(2, {6, 3, 99}, "254");
+    // Named on its own, code 0 is derived too; the display_char 0 of the
+    // others is none and does not make them variants of code 0.
+    ASSERT_TRUE(install_for_limits(font));
+    ocr_derive_limits(0);
+    expect_limits(0, {6, 3, 99}, "0");
+    expect_limits(1, {6, 3, 99}, "0");
+    expect_limits(2, {99, 99, 99}, "0");
 }
 
 TEST(DeriveLimitsTest, CodeWithoutRecordChangesNothing)
@@ -361,8 +368,12 @@ TEST(DeriveLimitsTest, LeavesTheLastCandidateAsTheSample)
     ASSERT_TRUE(install_for_limits({Reference{.code = 'A', .bitmap = kBody, .flags = 0x07},
                                     Reference{.code = 'B', .bitmap = body_plus(9), .flags = 0xFF}}));
     ocr_derive_limits(kAllReferences);
-    // B's pass comes last and its one candidate is A.
+    // B's pass comes last and its one candidate is A: A loaded, B dilated,
+    // and the sample side of that pair (A lies inside B) left measured.
     EXPECT_EQ(std::memcmp(ocr.sample.rows, kBody.data(), sizeof ocr.sample.rows), 0);
+    EXPECT_TRUE(ocr.dilated_reference.held);
+    EXPECT_EQ(ocr.dilated_reference.code, 'B');
+    for (int p = 0; p < 9; ++p) EXPECT_EQ(ocr.position_errors[p], 0) << p;
     EXPECT_EQ(ocr.best.match_code, 0);
     EXPECT_EQ(ocr.best.match_error, 0xFF);
     EXPECT_EQ(ocr.best.match_record, kNoRecord);
