@@ -7,10 +7,13 @@
 // Decode tables: indexed by the next kMhWhiteBits / kMhBlackBits bits of the
 // line (most significant first). Entry: code length << 12 | run, where the run
 // is 0-63 for a terminating code, a multiple of 64 (64-2560) for a make-up code
-// and kMhEolRun for the EOL code; 0 where no code of the colour begins.
+// and kMhEolRun for the EOL code; kMhNoCode where no code of the colour begins
+// (length 0, and a run above 63, so one test of the run's bits 6-11 picks
+// out the terminating codes).
 inline constexpr int kMhWhiteBits = 12;
 inline constexpr int kMhBlackBits = 13;
 inline constexpr uint16_t kMhEolRun = 0xFFF;
+inline constexpr uint16_t kMhNoCode = 0x0FFE;
 extern const uint16_t kMhWhiteDecode[1 << kMhWhiteBits];
 extern const uint16_t kMhBlackDecode[1 << kMhBlackBits];
 

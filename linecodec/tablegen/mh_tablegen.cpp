@@ -19,12 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "linecodec/mh_tables.h"  // the layout of the tables
+
 namespace {
 
-constexpr int kWhiteBits = 12;   // longest white code (with the shared codes)
-constexpr int kBlackBits = 13;   // longest black code
-constexpr int kEolValue = 0xFFF; // decode entry value of the EOL code
-constexpr int kWorstWidths = 4096;
+constexpr int kWhiteBits = kMhWhiteBits;
+constexpr int kBlackBits = kMhBlackBits;
+constexpr int kEolValue = kMhEolRun;
+constexpr int kInvalidEntry = kMhNoCode;
+constexpr int kWorstWidths = kMhWorstWidths;
 
 struct Code {
     uint16_t bits = 0;
@@ -101,14 +104,14 @@ Lists read_lists(const char* path) {
 }
 
 // One entry a window of `bits` bits: code length << 12 | run (or kEolValue);
-// 0 where no code begins the window.
+// kInvalidEntry where no code begins the window.
 std::vector<uint16_t> decode_table(const Lists& lists, int colour, int bits) {
-    std::vector<uint16_t> table(size_t(1) << bits, 0);
+    std::vector<uint16_t> table(size_t(1) << bits, kInvalidEntry);
     auto put = [&](Code c, int value) {
         if (c.length > bits) fail("code longer than the decode window");
         const int shift = bits - c.length;
         for (size_t i = size_t(c.bits) << shift; i < (size_t(c.bits) + 1) << shift; ++i) {
-            if (table[i]) fail("code list is not prefix-free");
+            if (table[i] != kInvalidEntry) fail("code list is not prefix-free");
             table[i] = uint16_t(c.length << 12 | value);
         }
     };
