@@ -9,17 +9,14 @@
 
 #include "tests/fonteval/dialogue_run.h"
 #include "tests/fonteval/font_fixture.h"
+#include "tests/support/paths.h"
 #include "tests/support/pty_session.h"
 
 namespace {
 
-// $OCRWORK_BINARY/fonteval/fonteval; without the variable, found from this
-// test program's own place in the build tree (tests/fonteval/).
 std::string program()
 {
-    if (const char* binary = std::getenv("OCRWORK_BINARY")) return std::string(binary) + "/fonteval/fonteval";
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    return (self.parent_path().parent_path().parent_path() / "fonteval" / "fonteval").string();
+    return binary_path("fonteval/fonteval");
 }
 
 // The plus font's nearest neighbours (families_test.cpp).
