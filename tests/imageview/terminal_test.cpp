@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/imageview/image_fixture.h"
+#include "tests/support/paths.h"
 #include "tests/support/pty_session.h"
 
 using namespace image_fixture;
@@ -102,9 +103,7 @@ protected:
 
     void SetUp() override
     {
-        const char* binary = std::getenv("OCRWORK_BINARY");
-        ASSERT_NE(binary, nullptr);
-        program_ = std::string(binary) + "/imageview/imageview";
+        program_ = binary_path("imageview/imageview");
         ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
         Bytes file = header(kRowBytes, kRows);
         for (uint16_t r = 0; r < kRows; ++r)
@@ -219,9 +218,7 @@ TEST_F(Terminal, ControlCAtTheFileNamePromptRestoresTheTerminal)
 // for the top of the ink leaves ink in the first character of the frame.
 TEST_F(Terminal, TheBundledSamplePage)
 {
-    const char* source = std::getenv("OCRWORK_SOURCE");
-    ASSERT_NE(source, nullptr);
-    const std::filesystem::path sample = std::filesystem::path(source) / "samples" / "page.img";
+    const std::filesystem::path sample = source_path("samples/page.img");
     ASSERT_TRUE(std::filesystem::exists(sample));
     std::filesystem::copy_file(sample, scratch_.dir() / "page.img");
 
