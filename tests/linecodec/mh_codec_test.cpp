@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,23 @@ TEST(MhCodec, DecoderNeverWritesPastTheRoom) {
         EXPECT_EQ(mh_decode_line(c.data.data(), c.data.size(), row.data(), c.room), c.count);
         for (size_t i = 0; i < c.room; ++i) ASSERT_EQ(row[i], c.fill) << "byte " << i;
         for (size_t i = c.room; i < row.size(); ++i) ASSERT_EQ(row[i], 0xA5) << "guard " << i;
+    }
+}
+
+// Whatever the data, a decode into a small room gives the same count as one
+// into a large room, the same first bytes, and nothing past the room.
+TEST(MhCodec, RandomDataKeepsToTheRoom) {
+    std::mt19937 rng(2024);
+    std::vector<uint8_t> full(8200);
+    for (int i = 0; i < 20000; ++i) {
+        std::vector<uint8_t> data(rng() % 48);
+        for (uint8_t& b : data) b = uint8_t(rng() & rng() & rng());  // zero-heavy: long codes, EOLs
+        const size_t room = rng() % 24;
+        std::vector<uint8_t> part(room + 8, 0xA5);
+        const uint16_t count = mh_decode_line(data.data(), data.size(), full.data(), full.size());
+        ASSERT_EQ(mh_decode_line(data.data(), data.size(), part.data(), room), count);
+        ASSERT_TRUE(std::equal(part.begin(), part.begin() + long(room), full.begin()));
+        ASSERT_EQ(std::vector<uint8_t>(part.begin() + long(room), part.end()), std::vector<uint8_t>(8, 0xA5));
     }
 }
 
