@@ -119,10 +119,10 @@ bool read_rows(uint16_t first, uint16_t wanted, uint16_t* obtained)
     if (first > capacity) first = capacity;
     if (wanted > capacity - first) wanted = static_cast<uint16_t>(capacity - first);
 
-    bool ok = true;
-    if (wanted > 0)
-        ok = codec_resident() ? read_records(first, wanted, obtained)
-                              : read_raw_rows(first, wanted, obtained);
+    if (wanted == 0) return true;
+
+    const bool ok = codec_resident() ? read_records(first, wanted, obtained)
+                                     : read_raw_rows(first, wanted, obtained);
     if (!ok) *obtained = 0;
     clear_rows_from(static_cast<uint16_t>(first + *obtained));
     return ok;

@@ -1,9 +1,13 @@
 // Line records coded by the built-in Modified Huffman service: the same
 // picture stored raw and coded loads to the same rows.
+#include <filesystem>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "linecodec/mh_codec.h"
 #include "tests/imageview/image_fixture.h"
+#include "tests/support/paths.h"
 
 using namespace image_fixture;
 
@@ -91,6 +95,37 @@ TEST_F(BuiltInCodec, AnInvalidCodeFailsTheRead)
     append(file, record({0xD8}));  // a white make-up code of 64 and no terminating code
     scratch.write("bad.mh", file);
     EXPECT_FALSE(open_image("bad.mh"));
+}
+
+}  // namespace
+
+namespace {
+
+// The bundled sample page, coded and raw, is one picture: every buffer of
+// rows, refill after refill, holds the same bytes both ways.
+TEST_F(BuiltInCodec, TheBundledSampleCodedAndRawAgree)
+{
+    const std::filesystem::path samples = source_path("samples");
+    std::filesystem::copy_file(samples / "page.img", scratch.dir() / "page.img");
+    std::filesystem::copy_file(samples / "page.raw", scratch.dir() / "page.raw");
+
+    std::vector<Bytes> coded_rows, raw_rows;
+    for (const char* name : {"page.img", "page.raw"}) {
+        std::vector<Bytes>& rows = name[5] == 'i' ? coded_rows : raw_rows;
+        if (name[5] == 'r') ScratchImages::raw_reading();
+        ASSERT_TRUE(open_image(name)) << name;
+        EXPECT_EQ(image_state.header.row_bytes, 200);
+        EXPECT_EQ(image_state.header.row_count, 1200);
+        for (;;) {
+            const uint16_t first_new = static_cast<uint16_t>(rows.size() - image_state.rows_dropped);
+            for (uint16_t r = first_new; r < image_state.rows_held; ++r) rows.push_back(held_row(r));
+            if (image_state.at_end == kAtEnd) break;
+            image_state.top_row = 150;
+            ASSERT_TRUE(image_refill()) << name << " after " << rows.size() << " rows";
+        }
+    }
+    EXPECT_EQ(coded_rows.size(), 1200u);
+    EXPECT_TRUE(coded_rows == raw_rows);
 }
 
 }  // namespace
