@@ -99,86 +99,44 @@ void finish_limits(ReferenceRecord& r, uint8_t lowest, uint8_t saved_abort)
     r.hi_error_abort = std::max(saved_abort, static_cast<uint8_t>(a + kAbortMargin));
 }
 
-uint16_t slot_of(unsigned code)
+// The candidates of every pass: the codes 1 to 253 that have a record, in
+// ascending order. A font holds at most kWholeSlots records.
+struct Candidates {
+    int count;
+    uint8_t code[kWholeSlots];
+    uint16_t slot[kWholeSlots];
+};
+
+Candidates find_candidates()
 {
-    const uint16_t slot = ocr_find_reference(static_cast<uint8_t>(code));
-    return slot < kWholeSlots ? slot : kNoRecord;
+    Candidates c{};
+    for (unsigned code = kFirstCode; code <= kLastCode && c.count < kWholeSlots; ++code) {
+        const uint16_t slot = ocr_find_reference(static_cast<uint8_t>(code));
+        if (slot >= kWholeSlots) continue;  // kNoRecord
+        c.code[c.count] = static_cast<uint8_t>(code);
+        c.slot[c.count] = slot;
+        ++c.count;
+    }
+    return c;
 }
 
-// The limits of reference r_code from its pair errors with every candidate,
-// tightening each candidate that lies closer than its own accept_limit.
-void derive_one(uint8_t r_code)
+// One reference's pass: its limits from its pair errors with every
+// candidate; with `tighten_others`, each candidate that lies closer than its
+// own accept_limit is tightened too.
+void derive_pass(uint8_t r_code, ReferenceRecord& r, const Candidates& c, bool tighten_others)
 {
-    const uint16_t r_slot = slot_of(r_code);
-    if (r_slot == kNoRecord) return;
-    ReferenceRecord& r = ocr_record(r_slot);
     const uint8_t saved_abort = r.hi_error_abort;
     r.hi_error_abort = kPassAbortLimit;
-
     uint8_t lowest = 255;
-    for (unsigned u_code = kFirstCode; u_code <= kLastCode; ++u_code) {
-        const uint16_t u_slot = slot_of(u_code);
-        if (u_slot == kNoRecord || u_code == r_code) continue;
-        ReferenceRecord& u = ocr_record(u_slot);
-        if (variants(r_code, r, static_cast<uint8_t>(u_code), u)) continue;
+    for (int i = 0; i < c.count; ++i) {
+        ReferenceRecord& u = ocr_record(c.slot[i]);
+        if (c.code[i] == r_code || variants(r_code, r, c.code[i], u)) continue;
         load_candidate(u);
         const uint8_t e = measure_pair(r_code);
-        if (e < u.accept_limit) tighten(u, e);
+        if (tighten_others && e < u.accept_limit) tighten(u, e);
         lowest = std::min(lowest, e);
     }
     finish_limits(r, lowest, saved_abort);
-}
-
-// The limits of every reference of codes 1 to 253. Without tightening, a
-// reference's values depend on its own pair errors alone, so the pairs are
-// measured candidate by candidate: each candidate is loaded once rather than
-// once for every reference. Every reference holds the pass limit until the
-// end. The end state (sample, last measurement) is then made what a walk
-// reference by reference leaves: its last pair is measured again.
-void derive_all()
-{
-    struct Reference {
-        uint8_t code;
-        uint8_t saved_abort;
-        uint8_t lowest;
-        ReferenceRecord* record;
-    };
-    // A font holds at most kWholeSlots records, so at most that many codes.
-    Reference refs[kWholeSlots];
-    int n = 0;
-    for (unsigned code = kFirstCode; code <= kLastCode && n < kWholeSlots; ++code) {
-        const uint16_t slot = slot_of(code);
-        if (slot == kNoRecord) continue;
-        ReferenceRecord& r = ocr_record(slot);
-        refs[n++] = {static_cast<uint8_t>(code), r.hi_error_abort, 255, &r};
-        r.hi_error_abort = kPassAbortLimit;
-    }
-
-    int last_u = -1, last_r = -1;            // the pair measured last
-    int final_u = -1, final_r = -1;          // the last pair reference by reference
-    for (int i = 0; i < n; ++i) {
-        const Reference& u = refs[i];
-        bool loaded = false;
-        for (int j = 0; j < n; ++j) {
-            Reference& r = refs[j];
-            if (j == i || variants(r.code, *r.record, u.code, *u.record)) continue;
-            if (!loaded) load_candidate(*u.record);
-            loaded = true;
-            r.lowest = std::min(r.lowest, measure_pair(r.code));
-            last_u = i;
-            last_r = j;
-            if (j > final_r || (j == final_r && i > final_u)) {
-                final_r = j;
-                final_u = i;
-            }
-        }
-    }
-    if (final_r != last_r || final_u != last_u) {
-        load_candidate(*refs[final_u].record);
-        measure_pair(refs[final_r].code);
-    }
-
-    for (int i = 0; i < n; ++i) finish_limits(*refs[i].record, refs[i].lowest, refs[i].saved_abort);
 }
 
 }  // namespace
@@ -240,6 +198,13 @@ void ocr_derive_features(uint8_t code)
 //      ocr_derive_features).
 void ocr_derive_limits(uint8_t code)
 {
-    if (code == kAllReferences) derive_all();
-    else derive_one(code);
+    const Candidates candidates = find_candidates();
+    if (code == kAllReferences) {
+        for (int i = 0; i < candidates.count; ++i) {
+            derive_pass(candidates.code[i], ocr_record(candidates.slot[i]), candidates, false);
+        }
+        return;
+    }
+    const uint16_t slot = ocr_find_reference(code);
+    if (slot < kWholeSlots) derive_pass(code, ocr_record(slot), candidates, true);
 }
