@@ -76,6 +76,7 @@ int16_t scanner_start(uint16_t left_bits, uint16_t width) {
 }
 
 int16_t scanner_line(uint8_t* data, uint16_t* row_number) {
+    *row_number = 0;  // what a result other than a line carries
     if (scanner.phase != Phase::started) return kScanNotReady;
     if (scanner.next_row >= scanner.page_height) return kScanEndOfPage;
     const uint32_t y = scanner.next_row++;

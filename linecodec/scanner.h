@@ -33,7 +33,7 @@ int16_t scanner_open();
 int16_t scanner_start(uint16_t left_bits, uint16_t width);
 // 2 (line): the next row coded into `data` (kScanLineRoom bytes); returns the
 // coded length and sets *row_number to the page row. kScanEndOfPage after
-// the last row; kScanNotReady before a start.
+// the last row; kScanNotReady before a start (*row_number 0 with both).
 int16_t scanner_line(uint8_t* data, uint16_t* row_number);
 // 3 (stop): 0 on the call that stops a started or open scanner, then
 // kScanStopped (the page is closed; a new capture opens it again).

@@ -154,6 +154,7 @@ std::vector<int> worst_bits(const Lists& lists) {
     for (int w = 1; w < kWorstWidths; ++w) {
         const int black_first = run_bits(lists, 0, 0) + after[1][w];
         worst[w] = after[0][w] > black_first ? after[0][w] : black_first;
+        if (worst[w] > 65535) fail("worst case does not fit the 16-bit table");
     }
     return worst;
 }
