@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/key_input.h"
@@ -71,7 +72,12 @@ public:
     int read_key() override
     {
         flush();
-        return keys_.read_key();
+        const int key = keys_.read_key();
+        // What the program writes in answer to the key is timed from here,
+        // not from the flush before the wait.
+        last_flush_ms_ = now_ms();
+        last_look_ms_ = last_flush_ms_;
+        return key;
     }
 
     void write_screen(uint8_t c) override
@@ -94,8 +100,21 @@ public:
         flush_screen();
     }
 
+    // Asked after every character written. A Control-C is looked for when
+    // a buffer fills, and every few dozen milliseconds of writing, so that
+    // a report written slowly (between long computations) stops as soon as
+    // one written at full speed; such a report is also shown as it grows.
     bool break_pending() override
     {
+        if (!break_typed_ && ++writes_unchecked_ >= kWritesPerClockLook) {
+            writes_unchecked_ = 0;
+            const long now = now_ms();
+            if (now - last_flush_ms_ >= kShowAfterMs) flush();
+            if (now - last_look_ms_ >= kBreakLookMs) {
+                last_look_ms_ = now;
+                if (keys_.gather_type_ahead()) break_typed_ = true;
+            }
+        }
         const bool pending = break_typed_;
         break_typed_ = false;
         return pending;
@@ -128,6 +147,7 @@ private:
             if (frame) terminal_mode_cursor_hidden(false);
         }
         screen_.drained();
+        last_flush_ms_ = now_ms();
     }
 
     // A long text fills a buffer: out with it, and look for a Control-C
@@ -135,7 +155,15 @@ private:
     void flush_while_writing()
     {
         flush();
+        last_look_ms_ = now_ms();
         if (keys_.gather_type_ahead()) break_typed_ = true;
+    }
+
+    static long now_ms()
+    {
+        timespec now = {};
+        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
     }
 
     void tell_printer_failure()
@@ -144,10 +172,19 @@ private:
         for (const char* p = kPrinterFailedText; *p != '\0'; ++p) write_screen(static_cast<uint8_t>(*p));
     }
 
+    static constexpr int kWritesPerClockLook = 64;
+    static constexpr long kBreakLookMs = 40;
+    // Far longer than a screen takes to build, so a screen still goes out
+    // in one write.
+    static constexpr long kShowAfterMs = 100;
+
     ScreenWriter screen_;
     PrinterFile printer_;
     KeyInput keys_;
     bool break_typed_ = false;
+    int writes_unchecked_ = 0;
+    long last_look_ms_ = 0;
+    long last_flush_ms_ = 0;
     bool screen_alive_ = true;
     bool screen_terminal_ = false;
 };

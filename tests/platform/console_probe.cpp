@@ -9,6 +9,7 @@
 //   !  a segmentation fault        @  abort()
 //   #  a long report (40000 lines through the break-observing writes), then
 //      "DONE"
+//   $  a slow report (20 lines, 30 ms apart), then "SLOW DONE"
 //   %  "PRINTED" CR LF to the printer
 //   &  return from main (a normal end)
 //   *  end_program(7)
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/console_port.h"
 #include "platform/dos_console.h"
@@ -36,6 +38,17 @@ void long_report()
         write_text(line);
     }
     write_text("DONE\r\n");
+}
+
+void slow_report()
+{
+    char line[32];
+    for (int i = 0; i < 20; ++i) {
+        std::snprintf(line, sizeof line, "SLOW %05d\r\n", i);
+        write_text(line);
+        usleep(30000);
+    }
+    write_text("SLOW DONE\r\n");
 }
 
 void fault()
@@ -74,6 +87,7 @@ int main(int argc, char** argv)
         case '!': fault(); break;
         case '@': std::abort();
         case '#': long_report(); break;
+        case '$': slow_report(); break;
         case '%':
             for (const char* p = "PRINTED\r\n"; *p != '\0'; ++p) dos_print_char(static_cast<uint8_t>(*p));
             break;

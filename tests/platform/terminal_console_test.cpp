@@ -301,6 +301,21 @@ TEST_F(ProbeTerminal, ControlCDuringALongReportEndsIt)
     expect_restored();
 }
 
+// A report written slowly shows as it grows, and a Control-C stops it
+// although no buffer ever fills.
+TEST_F(ProbeTerminal, ControlCDuringASlowReportEndsIt)
+{
+    start("plain");
+    ASSERT_TRUE(session_.send("$"));
+    ASSERT_TRUE(session_.wait_for("SLOW 00002\r\n"));
+    ASSERT_TRUE(session_.send("\x03"));
+    EXPECT_EQ(session_.wait_exit(), 130);
+    const std::string output = session_.take_output();
+    EXPECT_EQ(output.find("SLOW DONE"), std::string::npos);
+    EXPECT_EQ(output.substr(output.size() - 4), "^C\r\n");
+    expect_restored();
+}
+
 TEST_F(ProbeTerminal, KeysTypedDuringALongReportAreKept)
 {
     start("plain");
