@@ -150,6 +150,15 @@ TEST(DeriveFeaturesTest, AllReferencesMeansEverySlotBeforeTheEndMark)
     EXPECT_EQ(ocr.sample.zone_high, 0xFEDF);
 }
 
+TEST(DeriveFeaturesTest, FontWithoutEndMarkEndsAtTheLastWholeSlot)
+{
+    ASSERT_TRUE(install(std::vector<Reference>(kWholeSlots, Reference{.code = 'A', .bitmap = pixel(5, 9)})));
+    for (uint8_t& byte : ocr.font.last_slot) byte = 0x77;
+    ocr_derive_features(kAllReferences);
+    EXPECT_EQ(ocr_record(kWholeSlots - 1).left_margin, 9);
+    for (uint8_t byte : ocr.font.last_slot) EXPECT_EQ(byte, 0x77);
+}
+
 TEST(DeriveFeaturesTest, CodeWithoutRecordChangesNothing)
 {
     ASSERT_TRUE(install({Reference{.code = 'A', .bitmap = pixel(5, 9)}}));

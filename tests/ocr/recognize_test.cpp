@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "ocr/engine.h"
 #include "ocr/ocr.h"
@@ -226,6 +228,31 @@ TEST(RecognizeTest, FontWithoutRecordsFailsAtOnce)
     EXPECT_FALSE(ocr_recognize(0, 0, 0, &record));
     EXPECT_EQ(record, kNoRecord);
     expect_best(0, 0xFF, kNoRecord);
+}
+
+TEST(RecognizeTest, FontWithoutEndMarkEndsAtTheLastWholeSlot)
+{
+    // 113 records that fail the family test; then the end mark in the
+    // buffer's last partial slot is replaced by a record that would be
+    // accepted at once (no ink, so no error) if the walk went on to it.
+    Reference far = candidate('A', 5, 0);
+    far.zone_low = 0xFFFF;
+    ASSERT_TRUE(install(std::vector<Reference>(kWholeSlots, far)));
+    ReferenceRecord partial{};
+    partial.code = 'Z';
+    partial.hi_error_abort = 255;
+    partial.accept_limit = 255;
+    partial.zone_low = kSampleLow;
+    partial.zone_high = kSampleHigh;
+    std::memcpy(ocr.font.last_slot, &partial, sizeof ocr.font.last_slot);
+    load_sample(kSample);
+    uint16_t record = 0;
+    EXPECT_FALSE(ocr_recognize(0, 0, 0, &record));
+    EXPECT_EQ(record, kNoRecord);
+    // Without the family test every record is measured; the first one stays
+    // the best.
+    EXPECT_FALSE(ocr_recognize(0, 1, 0, &record));
+    EXPECT_EQ(record, 0);
 }
 
 TEST(RecognizeTest, SkipTriedPassesOverTheAcceptedRecordAndDropsTheFamilyTest)
