@@ -11,12 +11,14 @@
 //      "DONE"
 //   $  a slow report (20 lines, 30 ms apart), then "SLOW DONE"
 //   %  "PRINTED" CR LF to the printer
+//   =  a viewer's frame: a clear screen and 1999 full blocks
 //   &  return from main (a normal end)
 //   *  end_program(7)
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,10 +53,13 @@ void slow_report()
     write_text("SLOW DONE\r\n");
 }
 
+// A real access fault, on a page that may not be touched (a null pointer
+// would be caught by the sanitizers before it faults).
 void fault()
 {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) std::abort();
+    *static_cast<volatile int*>(page) = 1;
 }
 
 }  // namespace
@@ -88,6 +93,10 @@ int main(int argc, char** argv)
         case '@': std::abort();
         case '#': long_report(); break;
         case '$': slow_report(); break;
+        case '=':
+            write_text("\x1b[2J");
+            for (int i = 0; i < 1999; ++i) dos_write_char(0xDB);
+            break;
         case '%':
             for (const char* p = "PRINTED\r\n"; *p != '\0'; ++p) dos_print_char(static_cast<uint8_t>(*p));
             break;

@@ -28,15 +28,13 @@ struct PipeRun {
 
 // The probe with keys on a pipe ending in the end of input, and its screen
 // on a pipe.
-PipeRun run_on_pipe(const std::vector<std::string>& args, const std::string& keys,
-                    const std::vector<std::string>& env = {}, const std::string& directory = {})
+PipeRun run_command_on_pipe(std::vector<std::string> arguments, const std::string& keys,
+                            const std::vector<std::string>& env = {}, const std::string& directory = {})
 {
     PipeRun run;
     int in[2];
     int out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return run;
-    std::vector<std::string> arguments{CONSOLE_PROBE};
-    arguments.insert(arguments.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -57,7 +55,7 @@ PipeRun run_on_pipe(const std::vector<std::string>& args, const std::string& key
             }
         }
         if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(in[0]);
@@ -71,6 +69,14 @@ PipeRun run_on_pipe(const std::vector<std::string>& args, const std::string& key
     waitpid(pid, &status, 0);
     if (run.status == -1) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+PipeRun run_on_pipe(const std::vector<std::string>& args, const std::string& keys,
+                    const std::vector<std::string>& env = {}, const std::string& directory = {})
+{
+    std::vector<std::string> arguments{CONSOLE_PROBE};
+    arguments.insert(arguments.end(), args.begin(), args.end());
+    return run_command_on_pipe(arguments, keys, env, directory);
 }
 
 class TempDirectory {
@@ -112,6 +118,8 @@ protected:
         args.insert(args.begin(), mode);
         env.push_back("LANG=C.UTF-8");
         env.push_back("LC_ALL");
+        // A sanitizer build would take the fatal signals for its own report.
+        env.push_back("ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:allow_user_segv_handler=1");
         ASSERT_TRUE(session_.start({.program = CONSOLE_PROBE, .args = args, .env = env, .directory = directory_.path()}));
         ASSERT_TRUE(session_.wait_for(kReady)) << session_.output();
         session_.take_output();
@@ -355,6 +363,22 @@ TEST(ProbePipe, ControlCAfterALongReportWaitsForItsRead)
     EXPECT_EQ(run.status, 130);
     ASSERT_GE(run.output.size(), 10u);
     EXPECT_EQ(run.output.substr(run.output.size() - 10), "DONE\r\n^C\r\n");
+}
+
+// The frame goes out in one write: the echo of the key before it, the clear
+// and home, 1999 blocks of three UTF-8 bytes and 24 line breaks. Watched
+// with strace where it can trace; skipped elsewhere.
+TEST(ProbePipe, AFrameGoesOutInOneWrite)
+{
+    TempDirectory directory;
+    const std::string trace = directory.file("trace");
+    const PipeRun run = run_command_on_pipe({"strace", "-qq", "-e", "trace=write,writev", "-o", trace, CONSOLE_PROBE, "raw"},
+                                            "=", {"LC_ALL=C.UTF-8"});
+    const std::string calls = directory.contents("trace");
+    if (run.status != 0 || calls.find("writev(1") == std::string::npos) GTEST_SKIP() << "strace cannot trace here";
+    const size_t frame = 4 + 7 + 1999 * 3 + 24 * 2;
+    EXPECT_EQ(run.output.size(), kReady.size() + frame);
+    EXPECT_NE(calls.find(") = " + std::to_string(frame) + "\n"), std::string::npos) << calls;
 }
 
 TEST(ProbePipe, Utf8OnlyOnAUtf8Locale)
