@@ -258,6 +258,24 @@ TEST(ShowScreen, BlanksPastTheRowAndTheBitOrder)
     EXPECT_EQ(console.screen().size(), 3u + 1999u);
 }
 
+// 1700-byte rows: 24 fit, and a 25th would run past RowBuffer's end. The
+// bottom row of the window is drawn empty, from nothing outside the buffer.
+TEST(ShowScreen, RowsPastTheBufferAreEmpty)
+{
+    ScratchImages scratch;
+    image_state.header.row_bytes = 1700;
+    image_state.capacity = 24;
+    image_state.rows_held = 24;
+    image_state.left_byte = 1690;
+    std::memset(image_state.row_buffer, 0xFF, 24 * 1700);
+    FakeConsole console;
+    show_screen();
+    std::string want = "\x1b[H";
+    for (int i = 0; i < 24; ++i) want += std::string(80, 'X');
+    want += std::string(79, '.');
+    EXPECT_TRUE(same_bytes(console.screen(), want));
+}
+
 // Rows of the window that RowBuffer cannot hold are drawn empty; Up is
 // refused when the moved window would not fit in RowBuffer.
 TEST_F(Dialogue, ImagesWithFewerThan25RowsOfRoom)
