@@ -96,7 +96,7 @@ std::string frame_row(uint16_t row_bytes, uint16_t rows, uint32_t top, uint32_t 
     return out;
 }
 
-class Terminal : public ::testing::Test {
+class ViewerTerminal : public ::testing::Test {
 protected:
     static constexpr uint16_t kRowBytes = 20;
     static constexpr uint16_t kRows = 100;
@@ -154,7 +154,7 @@ protected:
     PtySession session_;
 };
 
-TEST_F(Terminal, ArrowsHomeAndEscapeAsTheTerminalSendsThem)
+TEST_F(ViewerTerminal, ArrowsHomeAndEscapeAsTheTerminalSendsThem)
 {
     ASSERT_TRUE(start(80));
     TinyTerminal screen(80, 25);
@@ -186,7 +186,7 @@ TEST_F(Terminal, ArrowsHomeAndEscapeAsTheTerminalSendsThem)
 
 // The screen is 80 columns whatever the terminal's width: each frame row
 // starts in column 1 of its own terminal row.
-TEST_F(Terminal, FramesStay80WideOnAWiderTerminal)
+TEST_F(ViewerTerminal, FramesStay80WideOnAWiderTerminal)
 {
     ASSERT_TRUE(start(100));
     TinyTerminal screen(100, 25);
@@ -198,7 +198,7 @@ TEST_F(Terminal, FramesStay80WideOnAWiderTerminal)
     expect_frame(screen, 36, 3, 100);
 }
 
-TEST_F(Terminal, ControlCAtTheFileNamePromptRestoresTheTerminal)
+TEST_F(ViewerTerminal, ControlCAtTheFileNamePromptRestoresTheTerminal)
 {
     ASSERT_TRUE(start(80));
     ASSERT_TRUE(session_.wait_for("IMAGE FILENAME: "));
@@ -216,7 +216,7 @@ TEST_F(Terminal, ControlCAtTheFileNamePromptRestoresTheTerminal)
 
 // The bundled sample, coded, read through the built-in codec: the search
 // for the top of the ink leaves ink in the first character of the frame.
-TEST_F(Terminal, TheBundledSamplePage)
+TEST_F(ViewerTerminal, TheBundledSamplePage)
 {
     const std::filesystem::path sample = source_path("samples/page.img");
     ASSERT_TRUE(std::filesystem::exists(sample));

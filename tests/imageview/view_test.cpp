@@ -131,13 +131,13 @@ std::string run_dialogue(const std::string& keys, int* status = nullptr)
                                          << "\n  want: " << show(want);
 }
 
-class Dialogue : public ::testing::Test {
+class ViewDialogue : public ::testing::Test {
 protected:
     ScratchImages scratch;
     IdentityCodec codec;
 };
 
-TEST_F(Dialogue, MissingFileThenAGoodOne)
+TEST_F(ViewDialogue, MissingFileThenAGoodOne)
 {
     const TestImage image{200, 300};
     scratch.write("v.img", image.raw(300));
@@ -146,14 +146,14 @@ TEST_F(Dialogue, MissingFileThenAGoodOne)
                                     "N" + kXPrompt + "\r" + kYPrompt + "\r" + kStart + frame(image, 0, 0)));
 }
 
-TEST_F(Dialogue, HeaderWithoutRowWidthFailsToLoad)
+TEST_F(ViewDialogue, HeaderWithoutRowWidthFailsToLoad)
 {
     scratch.write("bad.img", [] { Bytes b = header(0, 30); b.resize(664, 0xFF); return b; }());
     const std::string got = run_dialogue("bad.img\r");
     EXPECT_TRUE(same_bytes(got, kClear + kNamePrompt + "bad.img" + kUnableLoad + kNamePrompt));
 }
 
-TEST_F(Dialogue, StepEntries)
+TEST_F(ViewDialogue, StepEntries)
 {
     const TestImage image{200, 300};
     scratch.write("v.img", image.raw(300));
@@ -181,7 +181,7 @@ TEST_F(Dialogue, StepEntries)
     }
 }
 
-TEST_F(Dialogue, LocateQuestionTakesEitherCase)
+TEST_F(ViewDialogue, LocateQuestionTakesEitherCase)
 {
     const TestImage image{200, 300};
     scratch.write("v.img", image.raw(300));
@@ -191,7 +191,7 @@ TEST_F(Dialogue, LocateQuestionTakesEitherCase)
 }
 
 // Moves redraw; refused and ignored keys write nothing at all.
-TEST_F(Dialogue, ArrowsAndTheirBounds)
+TEST_F(ViewDialogue, ArrowsAndTheirBounds)
 {
     const TestImage image{200, 300};
     scratch.write("v.img", image.raw(300));
@@ -207,7 +207,7 @@ TEST_F(Dialogue, ArrowsAndTheirBounds)
 
 // Row width 200, step 3: Left from 195 to 198, then refused (201); from 197
 // refused (200 is not below 200). The window past byte 199 is blank.
-TEST_F(Dialogue, LeftStopsBeforeTheRowEnds)
+TEST_F(ViewDialogue, LeftStopsBeforeTheRowEnds)
 {
     const TestImage image{200, 300};
     scratch.write("v.img", image.raw(300));
@@ -278,7 +278,7 @@ TEST(ShowScreen, RowsPastTheBufferAreEmpty)
 
 // Rows of the window that RowBuffer cannot hold are drawn empty; Up is
 // refused when the moved window would not fit in RowBuffer.
-TEST_F(Dialogue, ImagesWithFewerThan25RowsOfRoom)
+TEST_F(ViewDialogue, ImagesWithFewerThan25RowsOfRoom)
 {
     // 2000-byte rows: 20 fit.
     const TestImage image{2000, 60, [](uint32_t r, uint32_t j) { return static_cast<uint8_t>(r * 3 + j + 1); }};
@@ -289,7 +289,7 @@ TEST_F(Dialogue, ImagesWithFewerThan25RowsOfRoom)
     EXPECT_TRUE(same_bytes(run_dialogue(keys), want));
 }
 
-TEST_F(Dialogue, UpIsRefusedWhenTheRefilledWindowWouldNotFit)
+TEST_F(ViewDialogue, UpIsRefusedWhenTheRefilledWindowWouldNotFit)
 {
     // 400-byte rows: 102 fit; a step of 99 needs 124 rows after a refill.
     const TestImage image{400, 500};
@@ -301,7 +301,7 @@ TEST_F(Dialogue, UpIsRefusedWhenTheRefilledWindowWouldNotFit)
     EXPECT_EQ(image_state.rows_dropped, 0);
 }
 
-TEST_F(Dialogue, UpStopsAtTheRowCountWithRowsStillHeld)
+TEST_F(ViewDialogue, UpStopsAtTheRowCountWithRowsStillHeld)
 {
     const TestImage image{200, 300};
     scratch.write("v.img", image.raw(50));  // the header says 50 rows
@@ -312,7 +312,7 @@ TEST_F(Dialogue, UpStopsAtTheRowCountWithRowsStillHeld)
 
 // Up reaching past the rows held refills: 144 rows are given up, the window
 // shows row 36 of the new buffer, and Down cannot go back beyond its row 0.
-TEST_F(Dialogue, RefillOnUpAndDownBackToTheBufferStart)
+TEST_F(ViewDialogue, RefillOnUpAndDownBackToTheBufferStart)
 {
     const TestImage image{200, 300};
     scratch.write("v.img", image.raw(300));
@@ -327,7 +327,7 @@ TEST_F(Dialogue, RefillOnUpAndDownBackToTheBufferStart)
 
 // A refill that reaches the end of the data keeps 105 rows and gets 6: the
 // window rows past the data are empty, not rows left from before.
-TEST_F(Dialogue, WindowRowsPastTheDataAreEmpty)
+TEST_F(ViewDialogue, WindowRowsPastTheDataAreEmpty)
 {
     const TestImage image{200, 210};
     scratch.write("v.img", image.raw(1000));
@@ -342,7 +342,7 @@ TEST_F(Dialogue, WindowRowsPastTheDataAreEmpty)
 
 // A captured page: line records, no closing record, exactly a buffer's
 // worth. The refill at the bottom finds no more rows and the view goes on.
-TEST_F(Dialogue, CapturedPageScrollsToItsBottom)
+TEST_F(ViewDialogue, CapturedPageScrollsToItsBottom)
 {
     const TestImage image{200, 204};
     scratch.write("cap.img", image.coded(204));
@@ -355,7 +355,7 @@ TEST_F(Dialogue, CapturedPageScrollsToItsBottom)
     EXPECT_EQ(image_state.rows_held, 60);
 }
 
-TEST_F(Dialogue, HomeExchangesTheSteps)
+TEST_F(ViewDialogue, HomeExchangesTheSteps)
 {
     const TestImage image{200, 300};
     scratch.write("v.img", image.raw(300));
@@ -373,7 +373,7 @@ TEST_F(Dialogue, HomeExchangesTheSteps)
     EXPECT_EQ(view_steps.alt_y_step, 1);
 }
 
-TEST_F(Dialogue, HomeThenNewStepsAfterEscape)
+TEST_F(ViewDialogue, HomeThenNewStepsAfterEscape)
 {
     const TestImage image{200, 300};
     scratch.write("v.img", image.raw(300));
@@ -388,7 +388,7 @@ TEST_F(Dialogue, HomeThenNewStepsAfterEscape)
 // A refill fails while Home's steps are in force: no exchange back. The
 // step prompts then set the steps in force (Return keeps 1 and 1), and the
 // next Escape brings the chosen 3 and 70 back.
-TEST_F(Dialogue, RefillFailureWithTheAlternateStepsInForce)
+TEST_F(ViewDialogue, RefillFailureWithTheAlternateStepsInForce)
 {
     const TestImage image{400, 102};
     Bytes cut = image.coded(500);
@@ -411,7 +411,7 @@ TEST_F(Dialogue, RefillFailureWithTheAlternateStepsInForce)
     EXPECT_EQ(view_steps.y_step, 70);
 }
 
-TEST_F(Dialogue, EscapeAtTheStartPromptShowsNoScreen)
+TEST_F(ViewDialogue, EscapeAtTheStartPromptShowsNoScreen)
 {
     const TestImage image{200, 300};
     scratch.write("v.img", image.raw(300));
@@ -422,7 +422,7 @@ TEST_F(Dialogue, EscapeAtTheStartPromptShowsNoScreen)
                                     frame(image, 0, 0) + frame(image, 36, 0)));
 }
 
-TEST_F(Dialogue, LocateFindsTheFirstInk)
+TEST_F(ViewDialogue, LocateFindsTheFirstInk)
 {
     TestImage image{200, 200, [](uint32_t r, uint32_t j) -> uint8_t {
                         if (r == 10 && j == 37) return 0x10;
@@ -439,7 +439,7 @@ TEST_F(Dialogue, LocateFindsTheFirstInk)
     EXPECT_EQ(image_state.left_byte, 37);
 }
 
-TEST_F(Dialogue, LocateNeverLooksAtTheLast25Rows)
+TEST_F(ViewDialogue, LocateNeverLooksAtTheLast25Rows)
 {
     // 20 rows: only row 0 is examined.
     TestImage image{200, 20, [](uint32_t r, uint32_t) -> uint8_t { return r == 0 ? 0 : 0xFF; }};
@@ -450,7 +450,7 @@ TEST_F(Dialogue, LocateNeverLooksAtTheLast25Rows)
 
 // Ink only in image row 300: the search refills at row 179 (its new row 0)
 // and finds it in row 121 of the buffer.
-TEST_F(Dialogue, LocateRefillsOnItsWay)
+TEST_F(ViewDialogue, LocateRefillsOnItsWay)
 {
     TestImage image{200, 400, [](uint32_t r, uint32_t j) -> uint8_t { return r == 300 && j == 50 ? 0x01 : 0; }};
     scratch.write("v.img", image.raw(400));
@@ -462,7 +462,7 @@ TEST_F(Dialogue, LocateRefillsOnItsWay)
     EXPECT_EQ(image_state.left_byte, 50);
 }
 
-TEST_F(Dialogue, LocateToTheEndOfAnEmptyImage)
+TEST_F(ViewDialogue, LocateToTheEndOfAnEmptyImage)
 {
     TestImage image{200, 400, [](uint32_t, uint32_t) -> uint8_t { return 0; }};
     scratch.write("v.img", image.raw(400));
@@ -472,7 +472,7 @@ TEST_F(Dialogue, LocateToTheEndOfAnEmptyImage)
     EXPECT_EQ(image_state.rows_held, 42);
 }
 
-TEST_F(Dialogue, LocateMeetingADamagedRecord)
+TEST_F(ViewDialogue, LocateMeetingADamagedRecord)
 {
     const TestImage image{400, 102, [](uint32_t, uint32_t) -> uint8_t { return 0; }};
     Bytes cut = image.coded(500);
@@ -483,7 +483,7 @@ TEST_F(Dialogue, LocateMeetingADamagedRecord)
     EXPECT_TRUE(same_bytes(got, kClear + kNamePrompt + "cut.img" + kLocate + "y" + kUnableLoad + kNamePrompt));
 }
 
-TEST_F(Dialogue, ControlC)
+TEST_F(ViewDialogue, ControlC)
 {
     int status = 0;
     std::string got = run_dialogue("ab\x03", &status);
