@@ -6,8 +6,11 @@
 
 namespace {
 
-// The code after an extended key's 0 is not echoed.
-bool g_after_extended = false;
+struct KeyState {
+    bool after_extended;  // the next key is an extended key's code: no echo, no break
+    bool break_watched;   // the last read observed the break, so output does too
+};
+KeyState g_keys{false, true};
 
 [[noreturn]] void console_break()
 {
@@ -32,8 +35,9 @@ int next_key()
 uint8_t read_observing_break()
 {
     const int key = next_key();
-    const bool second_of_extended = g_after_extended;
-    g_after_extended = key == kKeyExtended && !second_of_extended;
+    const bool second_of_extended = g_keys.after_extended;
+    g_keys.after_extended = key == kKeyExtended && !second_of_extended;
+    g_keys.break_watched = true;
     if (key == kKeyBreak && !second_of_extended) console_break();
     return static_cast<uint8_t>(key);
 }
@@ -42,12 +46,12 @@ uint8_t read_observing_break()
 
 void dos_console_reset()
 {
-    g_after_extended = false;
+    g_keys = KeyState{false, true};
 }
 
 uint8_t dos_read_key_echo()
 {
-    const bool second_of_extended = g_after_extended;
+    const bool second_of_extended = g_keys.after_extended;
     const uint8_t key = read_observing_break();
     if (key != kKeyExtended && !second_of_extended) console_port().write_screen(key);
     return key;
@@ -61,7 +65,10 @@ uint8_t dos_read_key()
 uint8_t dos_read_key_raw()
 {
     const int key = next_key();
-    g_after_extended = key == kKeyExtended && !g_after_extended;
+    g_keys.after_extended = key == kKeyExtended && !g_keys.after_extended;
+    // While a program reads without the break (the viewer's keys), a
+    // Control-C typed during its output is a key for its next read as well.
+    g_keys.break_watched = false;
     return static_cast<uint8_t>(key);
 }
 
@@ -69,7 +76,7 @@ void dos_write_char(uint8_t c)
 {
     ConsolePort& port = console_port();
     port.write_screen(c);
-    if (port.break_pending()) console_break();
+    if (g_keys.break_watched && port.break_pending()) console_break();
 }
 
 void dos_write_string(const char* text)

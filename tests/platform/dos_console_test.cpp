@@ -65,6 +65,22 @@ TEST(DosConsole, BreakTypedWhileWritingEndsTheText)
     EXPECT_EQ(console.screen(), "ABC^C\r\n");
 }
 
+// After a read without the break (the viewer's keys) a Control-C typed while
+// the program writes is left for the next read; a read that observes the
+// break watches the output again.
+TEST(DosConsole, OutputWatchesTheBreakAsTheLastReadDid)
+{
+    FakeConsole console("kp");
+    dos_read_key_raw();
+    console.break_after(1);
+    dos_write_string("XY$");
+    EXPECT_EQ(console.screen(), "XY");
+    dos_read_key();
+    console.break_after(1);
+    EXPECT_EQ(run_until_end([] { dos_write_string("AB$"); }), 130);
+    EXPECT_EQ(console.take_screen(), "XYA^C\r\n");
+}
+
 TEST(DosConsole, StringEndsAtDollarAndPrinterGetsBytesUnchanged)
 {
     FakeConsole console;
