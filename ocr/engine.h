@@ -14,11 +14,11 @@ struct FontFileState {
 };
 
 struct SampleImage {
-    uint32_t rows[32];        // rows at and beyond row_count are zero
+    alignas(32) uint32_t rows[32];  // rows at and beyond row_count are zero
     uint8_t row_count;
     uint8_t leading_empty_rows;
     uint8_t first_ink_offset;
-    uint32_t dilated[34];     // frame rows -1 to 32: dilated[r + 1] is row r
+    alignas(32) uint32_t dilated[34];  // frame rows -1 to 32: dilated[r + 1] is row r
     uint16_t zone_low;
     uint16_t zone_high;
 };
@@ -26,7 +26,7 @@ struct SampleImage {
 struct DilatedReference {
     bool held;                // false: empty
     uint8_t code;
-    uint32_t rows[34];        // frame rows -1 to 32
+    alignas(32) uint32_t rows[34];  // frame rows -1 to 32
 };
 
 struct BestMatch {
@@ -34,6 +34,11 @@ struct BestMatch {
     uint8_t match_error;
     uint16_t match_record;    // slot, or kNoRecord
 };
+
+// How the engine counts pixels: the popcount-table method of its
+// definition, or a faster kernel with the same results. A fresh engine takes
+// the fastest the processor has; tests may choose another.
+enum class Kernel : uint8_t { table, scalar, popcnt, avx2 };
 
 constexpr uint8_t kAborted = 0xFE;
 constexpr uint8_t kNotMeasured = 0xFF;
@@ -50,6 +55,7 @@ struct OcrEngine {
     bool all_aborted;
     DilatedReference dilated_reference;
     BestMatch best{0, 0xFF, kNoRecord};
+    Kernel kernel;
 
     OcrEngine();
 };

@@ -22,12 +22,14 @@ Band clipped(Band band)
 }
 
 // The sample's rows from its first inked row to its last loaded one,
-// against the dilated reference.
+// against the dilated reference. Empty rows at the end add no errors, so
+// the band stops at the last inked row.
 Band sample_band()
 {
     const SampleImage& sample = ocr.sample;
-    const uint8_t first = sample.leading_empty_rows;
-    const uint8_t count = sample.row_count > first ? static_cast<uint8_t>(sample.row_count - first) : 0;
+    const uint8_t first = sample.leading_empty_rows < kFrameRows ? sample.leading_empty_rows : kFrameRows;
+    const uint8_t end = inked_end(ocr.kernel, sample.rows, first, sample.row_count);
+    const uint8_t count = static_cast<uint8_t>(end - first);
     return {sample.rows, first, count, ocr.dilated_reference.rows};
 }
 
@@ -89,7 +91,8 @@ Band reference_band(const ReferenceRecord& record)
 ErrorCount count_errors(uint8_t position, uint8_t side, const Band& band, uint8_t abort_limit)
 {
     if (position >= kPositions) return {0, true};
-    return band_outcome(band_total(fastest_kernel(), position, side, clipped(band)), abort_limit);
+    if (ocr.kernel == Kernel::table) return count_errors_table(position, side, clipped(band), abort_limit);
+    return band_outcome(band_total(ocr.kernel, position, side, clipped(band)), abort_limit);
 }
 
 // Measures the positions of mask (bit p: position p) into position_errors:
@@ -98,23 +101,18 @@ ErrorCount count_errors(uint8_t position, uint8_t side, const Band& band, uint8_
 // position completed, also when none was measured.
 bool measure_positions(uint16_t mask, uint8_t side, const Band& band, uint8_t abort_limit)
 {
-    for (uint8_t& entry : ocr.position_errors) entry = kNotMeasured;
     const Band inside = clipped(band);
-    uint16_t totals[kPositions];
-    const Kernel kernel = fastest_kernel();
+    bool all_aborted = true;
     if ((mask & kAllPositions) == kAllPositions) {
-        band_totals(kernel, side, inside, totals);
+        all_aborted = band_entries(ocr.kernel, side, inside, abort_limit, ocr.position_errors);
     } else {
         for (uint8_t p = 0; p < kPositions; ++p) {
-            if (mask & (1u << p)) totals[p] = band_total(kernel, p, side, inside);
+            ocr.position_errors[p] = kNotMeasured;
+            if (!(mask & (1u << p))) continue;
+            const ErrorCount outcome = count_errors(p, side, inside, abort_limit);
+            ocr.position_errors[p] = outcome.aborted ? kAborted : static_cast<uint8_t>(outcome.errors);
+            all_aborted = all_aborted && outcome.aborted;
         }
-    }
-    bool all_aborted = true;
-    for (uint8_t p = 0; p < kPositions; ++p) {
-        if (!(mask & (1u << p))) continue;
-        const ErrorCount outcome = band_outcome(totals[p], abort_limit);
-        ocr.position_errors[p] = outcome.aborted ? kAborted : static_cast<uint8_t>(outcome.errors);
-        if (!outcome.aborted) all_aborted = false;
     }
     ocr.all_aborted = all_aborted;
     return all_aborted;

@@ -16,6 +16,16 @@ constexpr PositionMove kSampleSideMoves[kPositions] = {
     {0, 0}, {-1, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, 0}, {1, 0}, {0, -1}, {0, 1},
 };
 
+// The position whose move on a side is (row, shift).
+constexpr uint8_t position_of(int8_t row, int8_t shift, uint8_t side)
+{
+    const int sign = side == 0 ? 1 : -1;
+    for (uint8_t p = 0; p < kPositions; ++p) {
+        if (kSampleSideMoves[p].row * sign == row && kSampleSideMoves[p].shift * sign == shift) return p;
+    }
+    return kPositions;
+}
+
 inline uint32_t moved(uint32_t row, int8_t shift)
 {
     return shift > 0 ? row << 1 : shift < 0 ? row >> 1 : row;
@@ -70,85 +80,216 @@ __attribute__((target("popcnt"))) uint16_t total_popcnt(PositionMove move, const
 }
 
 // ---- AVX2: 8 rows a register ---------------------------------------------
-// The source's 32 rows are taken whole, rows outside the band cleared, so
-// counting needs no branch per row. A vertical move is a load at another
-// offset of the 34-row target; a horizontal one a shift of each 32-bit lane.
+// The band is taken in as few 8-row registers as cover it (three for a band
+// of 24 rows), placed so that they lie inside the 32 source rows; lanes
+// outside the band are cleared, so counting needs no branch per row. A
+// vertical move is a load at another offset of the 34-row target (the
+// registers end by row 31, so target rows stay within -1 to 32); a
+// horizontal one a shift of each 32-bit lane. Each of the three target
+// offsets meets each of the three shifts at one position.
 
-struct Rows32 {
-    __m256i v[4];
+#define OCR_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// The registers that cover a band: `count` of them from row `base`.
+struct Cover {
+    int base;
+    int count;
 };
 
-__attribute__((target("avx2"))) inline Rows32 band_source(const Band& band)
+inline Cover cover(const Band& band)
 {
-    const __m256i first = _mm256_set1_epi32(band.first);
-    const __m256i end = _mm256_set1_epi32(band.first + band.count);
-    Rows32 rows;
-    for (int k = 0; k < 4; ++k) {
-        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(8 * k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        // first <= index < end
-        const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(first, index), _mm256_cmpgt_epi32(end, index));
-        const __m256i row = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(band.source + 8 * k));
-        rows.v[k] = _mm256_and_si256(row, inside);
-    }
-    return rows;
+    const int count = (band.count + 7) / 8;
+    const int base = band.first < 32 - 8 * count ? band.first : 32 - 8 * count;
+    return {base, count};
 }
 
-__attribute__((target("avx2"))) inline Rows32 shifted(const Rows32& rows, int8_t shift)
+OCR_AVX2 __m256i load_rows(const uint32_t* rows)
 {
-    Rows32 out;
-    for (int k = 0; k < 4; ++k) {
-        out.v[k] = shift > 0 ? _mm256_slli_epi32(rows.v[k], 1) : shift < 0 ? _mm256_srli_epi32(rows.v[k], 1) : rows.v[k];
-    }
-    return out;
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows));
 }
 
-// Four 64-bit lanes, each the error count of 8 rows' bytes.
-__attribute__((target("avx2"))) inline __m256i position_counts(const Rows32& source, const uint32_t* target)
+// Source rows base + 8k to base + 8k + 7, the rows outside the band cleared.
+OCR_AVX2 __m256i band_rows(const Band& band, Cover c, int k)
 {
-    const __m256i nibble_bits = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4,
-                                                 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
-    const __m256i low_nibble = _mm256_set1_epi8(0x0F);
-    __m256i bytes = _mm256_setzero_si256();
-    for (int k = 0; k < 4; ++k) {
-        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + 8 * k));
-        const __m256i errors = _mm256_andnot_si256(t, source.v[k]);
-        const __m256i lo = _mm256_and_si256(errors, low_nibble);
-        const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(errors, 4), low_nibble);
-        bytes = _mm256_add_epi8(bytes, _mm256_shuffle_epi8(nibble_bits, lo));
-        bytes = _mm256_add_epi8(bytes, _mm256_shuffle_epi8(nibble_bits, hi));
-    }
-    return _mm256_sad_epu8(bytes, _mm256_setzero_si256());  // at most 256 a lane
+    const __m256i row = _mm256_add_epi32(_mm256_set1_epi32(c.base + 8 * k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i before = _mm256_cmpgt_epi32(_mm256_set1_epi32(band.first), row);
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(band.first + band.count), row);
+    return _mm256_and_si256(_mm256_andnot_si256(before, inside), load_rows(band.source + c.base + 8 * k));
 }
 
-__attribute__((target("avx2"))) inline uint64_t lane_sum(__m256i lanes)
+OCR_AVX2 __m256i shift_lanes(__m256i rows, int shift)
+{
+    return shift > 0 ? _mm256_slli_epi32(rows, 1) : shift < 0 ? _mm256_srli_epi32(rows, 1) : rows;
+}
+
+OCR_AVX2 __m256i nibble_table()
+{
+    return _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4,
+                            0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+}
+
+// Adds the set bits of each byte of bits, from the two nibbles, to bytes.
+OCR_AVX2 __m256i add_byte_counts(__m256i bytes, __m256i bits, __m256i nibble_bits, __m256i low_nibble)
+{
+    const __m256i lo = _mm256_and_si256(bits, low_nibble);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(bits, 4), low_nibble);
+    bytes = _mm256_add_epi8(bytes, _mm256_shuffle_epi8(nibble_bits, lo));
+    return _mm256_add_epi8(bytes, _mm256_shuffle_epi8(nibble_bits, hi));
+}
+
+OCR_AVX2 uint64_t lane_sum(__m256i lanes)
 {
     __m128i sum = _mm_add_epi64(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
     sum = _mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum));
     return static_cast<uint64_t>(_mm_cvtsi128_si64(sum));
 }
 
-__attribute__((target("avx2"))) uint16_t total_avx2(PositionMove move, const Band& band)
+// Band totals of positions 0 to 7 in 16-bit lanes, and of position 8.
+struct Totals {
+    __m128i first_eight;
+    uint16_t last;
+};
+
+// A band total is at most 1024, so four positions share one horizontal sum
+// in 16-bit fields.
+OCR_AVX2 Totals packed_totals(const __m256i lanes[kPositions])
 {
-    const Rows32 source = shifted(band_source(band), move.shift);
-    return static_cast<uint16_t>(lane_sum(position_counts(source, target_for(band, move))));
+    const __m256i low = _mm256_or_si256(_mm256_or_si256(lanes[0], _mm256_slli_epi64(lanes[1], 16)),
+                                        _mm256_or_si256(_mm256_slli_epi64(lanes[2], 32), _mm256_slli_epi64(lanes[3], 48)));
+    const __m256i high = _mm256_or_si256(_mm256_or_si256(lanes[4], _mm256_slli_epi64(lanes[5], 16)),
+                                         _mm256_or_si256(_mm256_slli_epi64(lanes[6], 32), _mm256_slli_epi64(lanes[7], 48)));
+    const __m128i low_pair = _mm_add_epi64(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+    const __m128i high_pair = _mm_add_epi64(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+    const __m128i sums = _mm_add_epi64(_mm_unpacklo_epi64(low_pair, high_pair), _mm_unpackhi_epi64(low_pair, high_pair));
+    return {sums, static_cast<uint16_t>(lane_sum(lanes[8]))};
 }
 
-// All nine positions from one pass over the source. A band total is at
-// most 1024, so four positions share one horizontal sum in 16-bit fields.
-__attribute__((target("avx2"))) void totals_avx2(uint8_t side, const Band& band, uint16_t totals[kPositions])
+__attribute__((target("avx2"))) uint16_t total_avx2(PositionMove move, const Band& band)
 {
-    const Rows32 source = band_source(band);
-    const Rows32 by_shift[3] = {shifted(source, -1), source, shifted(source, 1)};
-    __m256i packed[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
-    for (uint8_t p = 0; p < kPositions; ++p) {
-        const PositionMove move = position_move(p, side);
-        const __m256i counts = position_counts(by_shift[move.shift + 1], target_for(band, move));
-        packed[p / 4] = _mm256_or_si256(packed[p / 4], _mm256_slli_epi64(counts, 16 * (p % 4)));
+    const __m256i nibble_bits = nibble_table(), low_nibble = _mm256_set1_epi8(0x0F);
+    const Cover c = cover(band);
+    const uint32_t* target = target_for(band, move) + c.base;
+    __m256i bytes = _mm256_setzero_si256();
+    for (int k = 0; k < c.count; ++k) {
+        const __m256i s = shift_lanes(band_rows(band, c, k), move.shift);
+        bytes = add_byte_counts(bytes, _mm256_andnot_si256(load_rows(target + 8 * k), s), nibble_bits, low_nibble);
     }
-    for (uint8_t p = 0; p < kPositions; p += 4) {
-        const uint64_t fields = lane_sum(packed[p / 4]);
-        for (uint8_t i = 0; i < 4 && p + i < kPositions; ++i) totals[p + i] = static_cast<uint16_t>(fields >> (16 * i));
+    return static_cast<uint16_t>(lane_sum(_mm256_sad_epu8(bytes, _mm256_setzero_si256())));
+}
+
+// A source register after one of the three moves, split into the low and
+// the high nibble of each byte: error bits are then counted from the
+// nibbles without splitting each error vector anew.
+struct Nibbles {
+    __m256i low[4];
+    __m256i high[4];
+};
+
+// The three positions that compare with the target rows r + kRow: each
+// position's byte counts over the registers, summed into four 64-bit lanes.
+template <uint8_t kSide, int8_t kRow, int kChunks>
+OCR_AVX2 void row_step(const uint32_t* target, const Nibbles moved[3], __m256i lanes[kPositions])
+{
+    constexpr uint8_t kPositionOf[3] = {position_of(kRow, -1, kSide), position_of(kRow, 0, kSide),
+                                        position_of(kRow, 1, kSide)};
+    static_assert(kPositionOf[0] < kPositions && kPositionOf[1] < kPositions && kPositionOf[2] < kPositions);
+    const __m256i nibble_bits = nibble_table();
+    __m256i t_low[4], t_high[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < kChunks; ++k) {
+        t_low[k] = load_rows(target + 1 + kRow + 8 * k);
+        t_high[k] = _mm256_srli_epi16(t_low[k], 4);  // bits from the next byte meet masked source nibbles
     }
+#pragma GCC unroll 3
+    for (int shift = 0; shift < 3; ++shift) {
+        __m256i bytes = _mm256_setzero_si256();
+#pragma GCC unroll 4
+        for (int k = 0; k < kChunks; ++k) {
+            const __m256i low = _mm256_andnot_si256(t_low[k], moved[shift].low[k]);
+            const __m256i high = _mm256_andnot_si256(t_high[k], moved[shift].high[k]);
+            bytes = _mm256_add_epi8(bytes, _mm256_shuffle_epi8(nibble_bits, low));
+            bytes = _mm256_add_epi8(bytes, _mm256_shuffle_epi8(nibble_bits, high));
+        }
+        lanes[kPositionOf[shift]] = _mm256_sad_epu8(bytes, _mm256_setzero_si256());
+    }
+}
+
+// All nine positions of one side over kChunks registers. Byte counts stay
+// below 256: at most 8 a register, four registers.
+template <uint8_t kSide, int kChunks>
+__attribute__((target("avx2"))) Totals side_totals_avx2(const Band& band, Cover c)
+{
+    const __m256i low_nibble = _mm256_set1_epi8(0x0F);
+    Nibbles moved[3];
+#pragma GCC unroll 4
+    for (int k = 0; k < kChunks; ++k) {
+        const __m256i plain = band_rows(band, c, k);
+        const __m256i variants[3] = {_mm256_srli_epi32(plain, 1), plain, _mm256_slli_epi32(plain, 1)};
+#pragma GCC unroll 3
+        for (int shift = 0; shift < 3; ++shift) {
+            moved[shift].low[k] = _mm256_and_si256(variants[shift], low_nibble);
+            moved[shift].high[k] = _mm256_and_si256(_mm256_srli_epi16(variants[shift], 4), low_nibble);
+        }
+    }
+    const uint32_t* target = band.target + c.base;
+    __m256i lanes[kPositions];
+    row_step<kSide, -1, kChunks>(target, moved, lanes);
+    row_step<kSide, 0, kChunks>(target, moved, lanes);
+    row_step<kSide, 1, kChunks>(target, moved, lanes);
+    return packed_totals(lanes);
+}
+
+template <uint8_t kSide>
+__attribute__((target("avx2"))) Totals side_totals(const Band& band)
+{
+    const Cover c = cover(band);
+    switch (c.count) {
+    case 1:
+        return side_totals_avx2<kSide, 1>(band, c);
+    case 2:
+        return side_totals_avx2<kSide, 2>(band, c);
+    case 3:
+        return side_totals_avx2<kSide, 3>(band, c);
+    case 4:
+        return side_totals_avx2<kSide, 4>(band, c);
+    default:
+        return {_mm_setzero_si128(), 0};  // an empty band
+    }
+}
+
+__attribute__((target("avx2"))) Totals totals_avx2(uint8_t side, const Band& band)
+{
+    return side == 0 ? side_totals<0>(band) : side_totals<1>(band);
+}
+
+__attribute__((target("avx2"))) void store_totals(const Totals& totals, uint16_t first_eight[8])
+{
+    _mm_store_si128(reinterpret_cast<__m128i*>(first_eight), totals.first_eight);
+}
+
+// The abort rule on eight totals at once: completed below the limit or at 0.
+__attribute__((target("avx2"))) bool entries_avx2(uint8_t side, const Band& band, uint8_t abort_limit,
+                                                  uint8_t entries[kPositions])
+{
+    const Totals totals = totals_avx2(side, band);
+    const __m128i completed = _mm_or_si128(_mm_cmpgt_epi16(_mm_set1_epi16(abort_limit), totals.first_eight),
+                                           _mm_cmpeq_epi16(totals.first_eight, _mm_setzero_si128()));
+    const __m128i values = _mm_blendv_epi8(_mm_set1_epi16(kAborted), totals.first_eight, completed);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(entries), _mm_packus_epi16(values, values));
+    const bool last_aborted = totals.last != 0 && totals.last >= abort_limit;
+    entries[8] = last_aborted ? kAborted : static_cast<uint8_t>(totals.last);
+    return _mm_movemask_epi8(completed) == 0 && last_aborted;
+}
+
+__attribute__((target("avx2"))) uint32_t inked_rows_avx2(const uint32_t rows[32])
+{
+    uint32_t inked = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const __m256i empty = _mm256_cmpeq_epi32(load_rows(rows + 8 * k), _mm256_setzero_si256());
+        inked |= static_cast<uint32_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(empty)) & 0xFF) << (8 * k);
+    }
+    return inked;
 }
 
 // ---- The table method ---------------------------------------------------
@@ -202,6 +343,7 @@ bool kernel_available(Kernel kernel)
 
 Kernel fastest_kernel()
 {
+    __builtin_cpu_init();  // also when called before the library's constructors
     if (__builtin_cpu_supports("avx2")) return Kernel::avx2;
     if (__builtin_cpu_supports("popcnt")) return Kernel::popcnt;
     return Kernel::scalar;
@@ -226,10 +368,41 @@ uint16_t band_total(Kernel kernel, uint8_t position, uint8_t side, const Band& b
 void band_totals(Kernel kernel, uint8_t side, const Band& band, uint16_t totals[kPositions])
 {
     if (kernel == Kernel::avx2) {
-        totals_avx2(side, band, totals);
+        const Totals t = totals_avx2(side, band);
+        alignas(16) uint16_t first_eight[8];
+        store_totals(t, first_eight);
+        for (int p = 0; p < 8; ++p) totals[p] = first_eight[p];
+        totals[8] = t.last;
         return;
     }
     for (uint8_t p = 0; p < kPositions; ++p) totals[p] = band_total(kernel, p, side, band);
+}
+
+bool band_entries(Kernel kernel, uint8_t side, const Band& band, uint8_t abort_limit, uint8_t entries[kPositions])
+{
+    if (kernel == Kernel::avx2) return entries_avx2(side, band, abort_limit, entries);
+    bool all_aborted = true;
+    for (uint8_t p = 0; p < kPositions; ++p) {
+        const ErrorCount outcome = kernel == Kernel::table
+                                       ? count_errors_table(p, side, band, abort_limit)
+                                       : band_outcome(band_total(kernel, p, side, band), abort_limit);
+        entries[p] = outcome.aborted ? kAborted : static_cast<uint8_t>(outcome.errors);
+        all_aborted = all_aborted && outcome.aborted;
+    }
+    return all_aborted;
+}
+
+uint8_t inked_end(Kernel kernel, const uint32_t rows[32], uint8_t first, uint8_t end)
+{
+    if (end > 32) end = 32;
+    if (kernel == Kernel::avx2) {
+        const uint32_t below_end = end == 32 ? ~0u : (1u << end) - 1;
+        const uint32_t inked = inked_rows_avx2(rows) & below_end;
+        const uint8_t last_end = inked == 0 ? 0 : static_cast<uint8_t>(32 - __builtin_clz(inked));
+        return last_end > first ? last_end : first;
+    }
+    while (end > first && rows[end - 1] == 0) --end;
+    return end > first ? end : first;
 }
 
 ErrorCount count_errors_table(uint8_t position, uint8_t side, const Band& band, uint8_t abort_limit)

@@ -2,11 +2,12 @@
 // only on the band's total of error pixels, so every kernel gives the same
 // results: the half-row table method of the engine's definition (kept as
 // the oracle), whole rows with a scalar popcount, and 8 rows a register
-// with AVX2. count_errors takes the fastest one the processor has.
+// with AVX2. The engine counts with ocr.kernel.
 #pragma once
 
 #include <cstdint>
 
+#include "ocr/engine.h"
 #include "ocr/measure.h"
 
 // Where source row r is compared, at a position on a side: the target row
@@ -18,8 +19,6 @@ struct PositionMove {
 };
 PositionMove position_move(uint8_t position, uint8_t side);
 
-enum class Kernel : uint8_t { table, scalar, popcnt, avx2 };
-
 bool kernel_available(Kernel kernel);
 Kernel fastest_kernel();
 
@@ -28,11 +27,19 @@ uint16_t band_total(Kernel kernel, uint8_t position, uint8_t side, const Band& b
 // The totals of all nine positions.
 void band_totals(Kernel kernel, uint8_t side, const Band& band, uint16_t totals[9]);
 
+// The entries of all nine positions (a completed count or kAborted) by the
+// abort rule; true when every position aborted.
+bool band_entries(Kernel kernel, uint8_t side, const Band& band, uint8_t abort_limit, uint8_t entries[9]);
+
+// One past the last row below `end` of 32 rows that holds ink, at least
+// `first`: rows from it on add no errors.
+uint8_t inked_end(Kernel kernel, const uint32_t rows[32], uint8_t first, uint8_t end);
+
 // The outcome a total gives: aborted when it is at or above the limit and
 // not zero, else completed with the total.
 inline ErrorCount band_outcome(uint16_t total, uint8_t abort_limit)
 {
-    return {total, total != 0 && total >= abort_limit};
+    return {total, static_cast<bool>((total != 0) & (total >= abort_limit))};
 }
 
 // The reference method: half rows, the popcount table of OCR0, a stop as

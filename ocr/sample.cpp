@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ocr/ocr.h"
+#include "ocr/sample_kernels.h"
 
 namespace {
 
@@ -39,20 +40,23 @@ uint32_t load_row32(const uint8_t* row)
 }
 
 // Bits 0 and 1 of flags in every record before the end mark: a new sample
-// starts a new recognition.
+// starts a new recognition. The records are those OCR0 counted; mostly no
+// mark is set, so the flags are looked at before any is written.
 void clear_search_marks()
 {
-    for (ReferenceRecord& record : ocr.font.slots) {
-        if (record.mark == kEndMark) return;
-        record.flags &= static_cast<uint8_t>(~kSearchMarks);
+    const unsigned records = ocr.record_count < kWholeSlots ? ocr.record_count : kWholeSlots;
+    ReferenceRecord* slots = ocr.font.slots;
+    unsigned seen0 = 0, seen1 = 0, seen2 = 0, seen3 = 0;
+    unsigned i = 0;
+    for (; i + 4 <= records; i += 4) {
+        seen0 |= slots[i].flags;
+        seen1 |= slots[i + 1].flags;
+        seen2 |= slots[i + 2].flags;
+        seen3 |= slots[i + 3].flags;
     }
-}
-
-// Density class of a zone, as its (low bit, high bit): the classes 2, 0, 1,
-// 3 in order of rising density.
-constexpr uint8_t zone_class(uint8_t count)
-{
-    return count <= 4 ? 2 : count <= 8 ? 0 : count <= 14 ? 1 : 3;
+    for (; i < records; ++i) seen0 |= slots[i].flags;
+    if (((seen0 | seen1 | seen2 | seen3) & kSearchMarks) == 0) return;
+    for (i = 0; i < records; ++i) slots[i].flags &= static_cast<uint8_t>(~kSearchMarks);
 }
 
 }  // namespace
@@ -71,7 +75,7 @@ constexpr uint8_t zone_class(uint8_t count)
 //   2. Rows from row_count on are zero; leading_empty_rows counts the rows
 //      before the first inked one (row_count when none is inked).
 //   3. Resets BestMatch and clears bits 0 and 1 of flags in every record
-//      before the end mark.
+//      before the end mark (the records that OCR0 counted).
 //   4. Arguments out of range are brought into it (row_count at most 32,
 //      width 16 to 32), so nothing is written outside the sample.
 void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_t row_count,
@@ -85,23 +89,29 @@ void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_
     sample.row_count = row_count;
     const uint32_t high_mask = (1u << (width - 16)) - 1;
 
-    if (row_count != kFrameRows) std::memset(sample.rows, 0, sizeof sample.rows);
-    if (shift == 0 && width == 32) {
-        for (unsigned i = 0; i < row_count; ++i) sample.rows[i] = load_row32(source + i * stride);
+    if (shift == 0 && width == 32 && row_count == kFrameRows && stride == 4 && ocr.kernel == Kernel::avx2) {
+        // A record's bitmap, as the evaluations load it: one pass.
+        ZoneWords words;
+        sample.leading_empty_rows = prepare_bitmap_avx2(source, sample.rows, sample.dilated, ocr.zone_counts, &words);
+        sample.zone_low = words.low;
+        sample.zone_high = words.high;
     } else {
-        const RowWindow window = row_window(shift, width);
-        for (unsigned i = 0; i < row_count; ++i) {
-            sample.rows[i] = cut_row(source + i * stride, window, shift, high_mask);
+        if (row_count != kFrameRows) std::memset(sample.rows, 0, sizeof sample.rows);
+        if (shift == 0 && width == 32) {
+            for (unsigned i = 0; i < row_count; ++i) sample.rows[i] = load_row32(source + i * stride);
+        } else {
+            const RowWindow window = row_window(shift, width);
+            for (unsigned i = 0; i < row_count; ++i) {
+                sample.rows[i] = cut_row(source + i * stride, window, shift, high_mask);
+            }
         }
+        uint8_t empty = 0;
+        while (empty < row_count && sample.rows[empty] == 0) ++empty;
+        sample.leading_empty_rows = empty;
+        dilate_rows(sample.rows, row_count, sample.dilated);
+        compute_zone_code(sample.rows, nullptr, nullptr);
     }
-
-    uint8_t empty = 0;
-    while (empty < row_count && sample.rows[empty] == 0) ++empty;
-    sample.leading_empty_rows = empty;
-    sample.first_ink_offset = static_cast<uint8_t>(empty * 4);
-
-    dilate_rows(sample.rows, row_count, sample.dilated);
-    compute_zone_code(sample.rows, nullptr, nullptr);
+    sample.first_ink_offset = static_cast<uint8_t>(sample.leading_empty_rows * 4);
     clear_search_marks();
 }
 
@@ -113,17 +123,11 @@ void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_
 //   2. n above 32 is taken as 32.
 void dilate_rows(const uint32_t* rows, uint8_t n, uint32_t* area)
 {
-    if (n > kFrameRows) n = kFrameRows;
-    // spread[k + 1] is row k widened by one column each way; spread[0] and
-    // the rows past n stay zero.
-    uint32_t spread[kFrameRows + 2] = {};
-    for (unsigned k = 0; k < n; ++k) {
-        const uint32_t row = rows[k];
-        spread[k + 1] = row | row >> 1 | row << 1;
+    if (ocr.kernel == Kernel::avx2) {
+        dilate_rows_avx2(rows, n, area);
+    } else {
+        dilate_rows_plain(rows, n, area);
     }
-    area[0] = spread[1];
-    for (unsigned r = 1; r <= kFrameRows; ++r) area[r] = spread[r - 1] | spread[r] | spread[r + 1];
-    area[kFrameRows + 1] = spread[kFrameRows];
 }
 
 // Counts the set pixels of each 8 x 8 zone of 32 rows into zone_counts and
@@ -133,21 +137,10 @@ void dilate_rows(const uint32_t* rows, uint8_t n, uint32_t* area)
 // The words go to the sample's ZoneCode and, when asked for, to the caller.
 void compute_zone_code(const uint32_t* bitmap, uint16_t* low, uint16_t* high)
 {
-    uint16_t low_word = 0;
-    uint16_t high_word = 0;
-    for (unsigned p = 0; p < 4; ++p) {
-        for (unsigned q = 0; q < 4; ++q) {
-            unsigned count = 0;
-            for (unsigned r = 8 * q; r < 8 * q + 8; ++r) count += ocr.popcount[(bitmap[r] >> (8 * p)) & 0xFF];
-            const unsigned z = 4 * p + q;
-            ocr.zone_counts[z] = static_cast<uint8_t>(count);
-            const uint8_t cls = zone_class(static_cast<uint8_t>(count));
-            low_word |= static_cast<uint16_t>((cls & 1u) << z);
-            high_word |= static_cast<uint16_t>((cls >> 1) << z);
-        }
-    }
-    ocr.sample.zone_low = low_word;
-    ocr.sample.zone_high = high_word;
-    if (low != nullptr) *low = low_word;
-    if (high != nullptr) *high = high_word;
+    const ZoneWords words = ocr.kernel == Kernel::avx2 ? zone_code_avx2(bitmap, ocr.zone_counts)
+                                                       : zone_code_table(bitmap, ocr.popcount, ocr.zone_counts);
+    ocr.sample.zone_low = words.low;
+    ocr.sample.zone_high = words.high;
+    if (low != nullptr) *low = words.low;
+    if (high != nullptr) *high = words.high;
 }

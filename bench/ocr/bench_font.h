@@ -1,8 +1,9 @@
 // A realistic font for benchmarks and kernel tests: 113 references (codes 33
 // to 145, the most FontBuffer holds) whose bitmaps are drawn from pen
 // strokes - bars, diagonals and bowls 2 to 4 pixels wide on a glyph box of
-// about 20 x 24 pixels, placed with small offsets - so that pairs of
-// references overlap as the glyphs of a real font do. The stored features
+// 20 x 20 pixels, placed with small offsets - so that pairs of references
+// overlap as the glyphs of a real font do. The ink is 14 to 24 rows high,
+// as in a font rendered at size 30 (capitals and digits 23 or 24 rows). The stored features
 // (extents, top_offset, zone code) are computed from each bitmap here,
 // independently of the engine; the limits are those an evaluation sets.
 #pragma once
@@ -40,8 +41,11 @@ struct Pen {
     {
         const double dx = x1 - x0, dy = y1 - y0;
         const double length2 = dx * dx + dy * dy;
-        for (int y = 0; y < 32; ++y) {
-            for (int x = 0; x < 32; ++x) {
+        const int reach = static_cast<int>(width) + 1;
+        const int left = static_cast<int>(std::fmin(x0, x1)) - reach, right = static_cast<int>(std::fmax(x0, x1)) + reach;
+        const int top = static_cast<int>(std::fmin(y0, y1)) - reach, bottom = static_cast<int>(std::fmax(y0, y1)) + reach;
+        for (int y = top < 0 ? 0 : top; y < 32 && y <= bottom; ++y) {
+            for (int x = left < 0 ? 0 : left; x < 32 && x <= right; ++x) {
                 double t = length2 == 0 ? 0 : ((x - x0) * dx + (y - y0) * dy) / length2;
                 t = t < 0 ? 0 : t > 1 ? 1 : t;
                 const double ex = x0 + t * dx - x, ey = y0 + t * dy - y;
@@ -109,7 +113,7 @@ inline void glyph(int i, uint32_t rows[32])
     for (int r = 0; r < 32; ++r) rows[r] = 0;
     Lcg lcg{static_cast<uint32_t>(0x9E3779B9u * (i + 1))};
     const int dx = lcg.range(-2, 2), dy = lcg.range(-2, 2);
-    const Box box{6.0 + dx, 5.0 + dy, 25.0 + dx, 27.0 + dy};
+    const Box box{6.0 + dx, 6.0 + dy, 25.0 + dx, 25.0 + dy};
     const Pen pen{rows, static_cast<double>(lcg.range(2, 4))};
     const int strokes = lcg.range(2, 4);
     uint32_t used = 0;

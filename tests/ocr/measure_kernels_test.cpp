@@ -30,6 +30,21 @@ void expect_kernels_agree(uint8_t side, const Band& band)
             ASSERT_EQ(totals[p], table_totals[p]) << "position " << int{p};
         }
     }
+    for (uint8_t limit : kLimits) {
+        uint8_t expected[9];
+        bool expected_all_aborted = true;
+        for (uint8_t p = 0; p < 9; ++p) {
+            const ErrorCount table = count_errors_table(p, side, band, limit);
+            expected[p] = table.aborted ? kAborted : static_cast<uint8_t>(table.errors);
+            expected_all_aborted = expected_all_aborted && table.aborted;
+        }
+        for (Kernel kernel : {Kernel::table, Kernel::scalar, Kernel::popcnt, Kernel::avx2}) {
+            if (!kernel_available(kernel)) continue;
+            uint8_t entries[9];
+            ASSERT_EQ(band_entries(kernel, side, band, limit, entries), expected_all_aborted);
+            ASSERT_EQ(std::memcmp(entries, expected, 9), 0) << "kernel " << int(kernel) << " limit " << int{limit};
+        }
+    }
     for (uint8_t p = 0; p < 9; ++p) {
         for (uint8_t limit : kLimits) {
             const ErrorCount table = count_errors_table(p, side, band, limit);
@@ -147,6 +162,46 @@ TEST(MeasureKernelsTest, CompareStoresTheTableOutcome)
                         if (!table.aborted) expected_all_aborted = false;
                     }
                     ASSERT_EQ(all_aborted, expected_all_aborted);
+                }
+            }
+        }
+    }
+}
+
+// The engine entries give the same entries with every kernel, and with
+// the kernel of a fresh engine.
+TEST(MeasureKernelsTest, EntriesAgreeAcrossKernels)
+{
+    ASSERT_TRUE(bench_font::install());
+    const Kernel fastest = ocr.kernel;
+    for (int u = 0; u < bench_font::kReferences; u += 4) {
+        for (int r = 1; r < bench_font::kReferences; r += 9) {
+            ReferenceRecord& reference = ocr.font.slots[r];
+            reference.hi_error_abort = static_cast<uint8_t>(r * 37 % 256);
+            for (uint8_t side : {kSampleSide, kReferenceSide}) {
+                for (uint8_t position : {0, 3, 8, 9, 0xFF}) {
+                    uint8_t expected[9];
+                    bool expected_all_aborted = false;
+                    bool first = true;
+                    for (Kernel kernel : {Kernel::table, Kernel::scalar, Kernel::popcnt, Kernel::avx2, fastest}) {
+                        if (!kernel_available(kernel)) continue;
+                        ocr.kernel = kernel;
+                        reset_dilated_reference();
+                        ocr_load_sample(reinterpret_cast<const uint8_t*>(ocr.font.slots[u].bitmap), 0, 32, 32, 4);
+                        bool all_aborted = false;
+                        const bool ok = position == 0xFF
+                                            ? ocr_compare(reference.code, side, nullptr, &all_aborted)
+                                            : ocr_compare_at(reference.code, side, position, nullptr, &all_aborted);
+                        ASSERT_TRUE(ok);
+                        if (first) {
+                            std::memcpy(expected, ocr.position_errors, 9);
+                            expected_all_aborted = all_aborted;
+                            first = false;
+                        }
+                        ASSERT_EQ(std::memcmp(ocr.position_errors, expected, 9), 0)
+                            << u << " " << r << " kernel " << int(kernel) << " position " << int{position};
+                        ASSERT_EQ(all_aborted, expected_all_aborted);
+                    }
                 }
             }
         }

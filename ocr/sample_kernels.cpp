@@ -1,0 +1,161 @@
+#include "ocr/sample_kernels.h"
+
+#include <immintrin.h>
+
+namespace {
+
+constexpr int kFrameRows = 32;
+
+// Density class of a zone as its two bits: classes 2, 0, 1, 3 in order of
+// rising density.
+constexpr unsigned zone_class(unsigned count)
+{
+    return count <= 4 ? 2 : count <= 8 ? 0 : count <= 14 ? 1 : 3;
+}
+
+#define OCR_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+OCR_AVX2 __m256i spread_columns(__m256i rows)
+{
+    return _mm256_or_si256(rows, _mm256_or_si256(_mm256_slli_epi32(rows, 1), _mm256_srli_epi32(rows, 1)));
+}
+
+// Set bits of each byte, from the two nibbles.
+OCR_AVX2 __m256i byte_counts(__m256i bits)
+{
+    const __m256i nibble_bits = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4,
+                                                 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i low_nibble = _mm256_set1_epi8(0x0F);
+    const __m256i lo = _mm256_and_si256(bits, low_nibble);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(bits, 4), low_nibble);
+    return _mm256_add_epi8(_mm256_shuffle_epi8(nibble_bits, lo), _mm256_shuffle_epi8(nibble_bits, hi));
+}
+
+// The four zone counts of one row band (8 rows, one register) in bytes 0-3,
+// byte p for column band p.
+OCR_AVX2 __m128i band_zone_counts(__m256i rows)
+{
+    __m256i bytes = byte_counts(rows);
+    bytes = _mm256_add_epi8(bytes, _mm256_srli_si256(bytes, 8));
+    bytes = _mm256_add_epi8(bytes, _mm256_srli_si256(bytes, 4));
+    return _mm_add_epi8(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+}
+
+// The dilation of four registers of rows 0 to 31 into frame rows -1 to 32.
+OCR_AVX2 void dilate_registers(const __m256i rows[4], uint32_t* area)
+{
+    const __m256i rows_up = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);    // lane i takes lane i - 1
+    const __m256i rows_down = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);  // lane i takes lane i + 1
+    __m256i spread[4], up[4], down[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        spread[k] = spread_columns(rows[k]);
+        up[k] = _mm256_permutevar8x32_epi32(spread[k], rows_up);
+        down[k] = _mm256_permutevar8x32_epi32(spread[k], rows_down);
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        // Row 8k - 1 comes from the register above, row 8k + 8 from the one below.
+        const __m256i above = _mm256_blend_epi32(up[k], k > 0 ? up[k - 1] : _mm256_setzero_si256(), 0x01);
+        const __m256i below = _mm256_blend_epi32(down[k], k < 3 ? down[k + 1] : _mm256_setzero_si256(), 0x80);
+        const __m256i dilated = _mm256_or_si256(spread[k], _mm256_or_si256(above, below));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(area + 1 + 8 * k), dilated);
+    }
+    area[0] = static_cast<uint32_t>(_mm256_cvtsi256_si32(spread[0]));
+    area[kFrameRows + 1] = static_cast<uint32_t>(_mm256_extract_epi32(spread[3], 7));
+}
+
+OCR_AVX2 ZoneWords zone_registers(const __m256i rows[4], uint8_t counts[16])
+{
+    __m128i band[4];
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) band[q] = band_zone_counts(rows[q]);
+    // Bytes 4q + p, then reordered to zone order 4p + q.
+    const __m128i by_band = _mm_unpacklo_epi64(_mm_unpacklo_epi32(band[0], band[1]), _mm_unpacklo_epi32(band[2], band[3]));
+    const __m128i by_zone = _mm_shuffle_epi8(by_band, _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(counts), by_zone);
+    // Low bit: classes 1 and 3 (9 or more). High bit: classes 2 and 3 (at
+    // most 4, or 15 or more).
+    const __m128i low = _mm_cmpgt_epi8(by_zone, _mm_set1_epi8(8));
+    const __m128i high = _mm_or_si128(_mm_cmpgt_epi8(_mm_set1_epi8(5), by_zone), _mm_cmpgt_epi8(by_zone, _mm_set1_epi8(14)));
+    return {static_cast<uint16_t>(_mm_movemask_epi8(low)), static_cast<uint16_t>(_mm_movemask_epi8(high))};
+}
+
+OCR_AVX2 __m256i load_rows(const void* rows)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows));
+}
+
+}  // namespace
+
+void dilate_rows_plain(const uint32_t* rows, uint8_t n, uint32_t* area)
+{
+    if (n > kFrameRows) n = kFrameRows;
+    for (int r = 0; r < kFrameRows + 2; ++r) area[r] = 0;
+    for (unsigned k = 0; k < n; ++k) {
+        const uint32_t row = rows[k];
+        if (row == 0) continue;
+        const uint32_t spread = row | row >> 1 | row << 1;
+        area[k] |= spread;
+        area[k + 1] |= spread;
+        area[k + 2] |= spread;
+    }
+}
+
+// Rows past n are masked out of the loads, so they are never read.
+__attribute__((target("avx2"))) void dilate_rows_avx2(const uint32_t* rows, uint8_t n, uint32_t* area)
+{
+    if (n > kFrameRows) n = kFrameRows;
+    __m256i loaded[4];
+    if (n == kFrameRows) {
+        for (int k = 0; k < 4; ++k) loaded[k] = load_rows(rows + 8 * k);
+    } else {
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        for (int k = 0; k < 4; ++k) {
+            const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8 * k), lane);
+            loaded[k] = _mm256_maskload_epi32(reinterpret_cast<const int*>(rows + 8 * k), wanted);
+        }
+    }
+    dilate_registers(loaded, area);
+}
+
+ZoneWords zone_code_table(const uint32_t* bitmap, const uint8_t popcount[256], uint8_t counts[16])
+{
+    ZoneWords words{0, 0};
+    for (unsigned p = 0; p < 4; ++p) {
+        for (unsigned q = 0; q < 4; ++q) {
+            unsigned count = 0;
+            for (unsigned r = 8 * q; r < 8 * q + 8; ++r) count += popcount[(bitmap[r] >> (8 * p)) & 0xFF];
+            const unsigned z = 4 * p + q;
+            counts[z] = static_cast<uint8_t>(count);
+            const unsigned cls = zone_class(count);
+            words.low |= static_cast<uint16_t>((cls & 1u) << z);
+            words.high |= static_cast<uint16_t>((cls >> 1) << z);
+        }
+    }
+    return words;
+}
+
+__attribute__((target("avx2"))) ZoneWords zone_code_avx2(const uint32_t* bitmap, uint8_t counts[16])
+{
+    __m256i rows[4];
+    for (int q = 0; q < 4; ++q) rows[q] = load_rows(bitmap + 8 * q);
+    return zone_registers(rows, counts);
+}
+
+__attribute__((target("avx2"))) uint8_t prepare_bitmap_avx2(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34],
+                                                            uint8_t counts[16], ZoneWords* words)
+{
+    __m256i v[4];
+    uint32_t empty = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        v[k] = load_rows(source + 32 * k);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows + 8 * k), v[k]);
+        const __m256i zero = _mm256_cmpeq_epi32(v[k], _mm256_setzero_si256());
+        empty |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(zero))) << (8 * k);
+    }
+    dilate_registers(v, dilated);
+    *words = zone_registers(v, counts);
+    return static_cast<uint8_t>(__builtin_ctzll(~uint64_t{empty}));
+}

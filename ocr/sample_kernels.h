@@ -1,0 +1,27 @@
+// The building blocks of sample preparation in two forms that give the same
+// results: the plain form of the engine's definition (popcount table, a row
+// at a time) and an AVX2 form, 8 rows a register.
+#pragma once
+
+#include <cstdint>
+
+struct ZoneWords {
+    uint16_t low;
+    uint16_t high;
+};
+
+// 3 x 3 dilation of n rows (frame rows 0 to n - 1) into the 34 rows of area
+// (frame rows -1 to 32); only the n rows are read.
+void dilate_rows_plain(const uint32_t* rows, uint8_t n, uint32_t* area);
+void dilate_rows_avx2(const uint32_t* rows, uint8_t n, uint32_t* area);
+
+// Set pixels of the 16 zones of 32 rows (zone 4p + q: byte p of rows 8q to
+// 8q + 7), and the zone code they give.
+ZoneWords zone_code_table(const uint32_t* bitmap, const uint8_t popcount[256], uint8_t counts[16]);
+ZoneWords zone_code_avx2(const uint32_t* bitmap, uint8_t counts[16]);
+
+// A whole 32-row bitmap of 4-byte rows in one pass: copies it to rows,
+// dilates it into dilated and counts its zones; the number of leading empty
+// rows.
+uint8_t prepare_bitmap_avx2(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16],
+                            ZoneWords* words);
