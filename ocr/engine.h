@@ -18,6 +18,7 @@ struct SampleImage {
     uint8_t row_count;
     uint8_t leading_empty_rows;
     uint8_t first_ink_offset;
+    uint8_t ink_end;          // one past the last inked row; leading_empty_rows when none
     alignas(32) uint32_t dilated[34];  // frame rows -1 to 32: dilated[r + 1] is row r
     uint16_t zone_low;
     uint16_t zone_high;

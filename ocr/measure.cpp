@@ -23,14 +23,13 @@ Band clipped(Band band)
 
 // The sample's rows from its first inked row to its last loaded one,
 // against the dilated reference. Empty rows at the end add no errors, so
-// the band stops at the last inked row.
+// the band stops after the last inked row.
 Band sample_band()
 {
     const SampleImage& sample = ocr.sample;
-    const uint8_t first = sample.leading_empty_rows < kFrameRows ? sample.leading_empty_rows : kFrameRows;
-    const uint8_t end = inked_end(ocr.kernel, sample.rows, first, sample.row_count);
-    const uint8_t count = static_cast<uint8_t>(end - first);
-    return {sample.rows, first, count, ocr.dilated_reference.rows};
+    const uint8_t first = sample.leading_empty_rows;
+    const uint8_t count = sample.ink_end > first ? static_cast<uint8_t>(sample.ink_end - first) : 0;
+    return clipped({sample.rows, first, count, ocr.dilated_reference.rows});
 }
 
 // Dilates the reference into the cache unless the cache holds its code.

@@ -217,7 +217,7 @@ OCR_AVX2 void row_step(const uint32_t* target, const Nibbles moved[3], __m256i l
 // All nine positions of one side over kChunks registers. Byte counts stay
 // below 256: at most 8 a register, four registers.
 template <uint8_t kSide, int kChunks>
-__attribute__((target("avx2"))) Totals side_totals_avx2(const Band& band, Cover c)
+OCR_AVX2 Totals side_totals_avx2(const Band& band, Cover c)
 {
     const __m256i low_nibble = _mm256_set1_epi8(0x0F);
     Nibbles moved[3];
@@ -240,7 +240,7 @@ __attribute__((target("avx2"))) Totals side_totals_avx2(const Band& band, Cover 
 }
 
 template <uint8_t kSide>
-__attribute__((target("avx2"))) Totals side_totals(const Band& band)
+OCR_AVX2 Totals side_totals(const Band& band)
 {
     const Cover c = cover(band);
     switch (c.count) {
@@ -257,14 +257,16 @@ __attribute__((target("avx2"))) Totals side_totals(const Band& band)
     }
 }
 
-__attribute__((target("avx2"))) Totals totals_avx2(uint8_t side, const Band& band)
+OCR_AVX2 Totals totals_avx2(uint8_t side, const Band& band)
 {
     return side == 0 ? side_totals<0>(band) : side_totals<1>(band);
 }
 
-__attribute__((target("avx2"))) void store_totals(const Totals& totals, uint16_t first_eight[8])
+__attribute__((target("avx2"))) void band_totals_avx2(uint8_t side, const Band& band, uint16_t totals[kPositions])
 {
-    _mm_store_si128(reinterpret_cast<__m128i*>(first_eight), totals.first_eight);
+    const Totals t = totals_avx2(side, band);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(totals), t.first_eight);
+    totals[8] = t.last;
 }
 
 // The abort rule on eight totals at once: completed below the limit or at 0.
@@ -279,17 +281,6 @@ __attribute__((target("avx2"))) bool entries_avx2(uint8_t side, const Band& band
     const bool last_aborted = totals.last != 0 && totals.last >= abort_limit;
     entries[8] = last_aborted ? kAborted : static_cast<uint8_t>(totals.last);
     return _mm_movemask_epi8(completed) == 0 && last_aborted;
-}
-
-__attribute__((target("avx2"))) uint32_t inked_rows_avx2(const uint32_t rows[32])
-{
-    uint32_t inked = 0;
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-        const __m256i empty = _mm256_cmpeq_epi32(load_rows(rows + 8 * k), _mm256_setzero_si256());
-        inked |= static_cast<uint32_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(empty)) & 0xFF) << (8 * k);
-    }
-    return inked;
 }
 
 // ---- The table method ---------------------------------------------------
@@ -368,11 +359,7 @@ uint16_t band_total(Kernel kernel, uint8_t position, uint8_t side, const Band& b
 void band_totals(Kernel kernel, uint8_t side, const Band& band, uint16_t totals[kPositions])
 {
     if (kernel == Kernel::avx2) {
-        const Totals t = totals_avx2(side, band);
-        alignas(16) uint16_t first_eight[8];
-        store_totals(t, first_eight);
-        for (int p = 0; p < 8; ++p) totals[p] = first_eight[p];
-        totals[8] = t.last;
+        band_totals_avx2(side, band, totals);
         return;
     }
     for (uint8_t p = 0; p < kPositions; ++p) totals[p] = band_total(kernel, p, side, band);
@@ -390,19 +377,6 @@ bool band_entries(Kernel kernel, uint8_t side, const Band& band, uint8_t abort_l
         all_aborted = all_aborted && outcome.aborted;
     }
     return all_aborted;
-}
-
-uint8_t inked_end(Kernel kernel, const uint32_t rows[32], uint8_t first, uint8_t end)
-{
-    if (end > 32) end = 32;
-    if (kernel == Kernel::avx2) {
-        const uint32_t below_end = end == 32 ? ~0u : (1u << end) - 1;
-        const uint32_t inked = inked_rows_avx2(rows) & below_end;
-        const uint8_t last_end = inked == 0 ? 0 : static_cast<uint8_t>(32 - __builtin_clz(inked));
-        return last_end > first ? last_end : first;
-    }
-    while (end > first && rows[end - 1] == 0) --end;
-    return end > first ? end : first;
 }
 
 ErrorCount count_errors_table(uint8_t position, uint8_t side, const Band& band, uint8_t abort_limit)

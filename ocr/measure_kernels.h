@@ -31,10 +31,6 @@ void band_totals(Kernel kernel, uint8_t side, const Band& band, uint16_t totals[
 // abort rule; true when every position aborted.
 bool band_entries(Kernel kernel, uint8_t side, const Band& band, uint8_t abort_limit, uint8_t entries[9]);
 
-// One past the last row below `end` of 32 rows that holds ink, at least
-// `first`: rows from it on add no errors.
-uint8_t inked_end(Kernel kernel, const uint32_t rows[32], uint8_t first, uint8_t end);
-
 // The outcome a total gives: aborted when it is at or above the limit and
 // not zero, else completed with the total.
 inline ErrorCount band_outcome(uint16_t total, uint8_t abort_limit)

@@ -2,6 +2,7 @@
 // dilation and its zone density code.
 #include "ocr/sample.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "ocr/ocr.h"
@@ -39,6 +40,14 @@ uint32_t load_row32(const uint8_t* row)
     return value;
 }
 
+inline uint32_t flags_word(const ReferenceRecord& record)
+{
+    static_assert(offsetof(ReferenceRecord, flags) + 4 <= sizeof(ReferenceRecord));
+    uint32_t word;
+    std::memcpy(&word, &record.flags, sizeof word);
+    return word;
+}
+
 // Bits 0 and 1 of flags in every record before the end mark: a new sample
 // starts a new recognition. The records are those OCR0 counted; mostly no
 // mark is set, so the flags are looked at before any is written.
@@ -46,15 +55,18 @@ void clear_search_marks()
 {
     const unsigned records = ocr.record_count < kWholeSlots ? ocr.record_count : kWholeSlots;
     ReferenceRecord* slots = ocr.font.slots;
-    unsigned seen0 = 0, seen1 = 0, seen2 = 0, seen3 = 0;
+    // Four bytes from each flags byte on (flags, display_char, top_offset and
+    // a byte of zone_low, all of the record): one load a record, whose low
+    // byte is the flags.
+    uint32_t seen0 = 0, seen1 = 0, seen2 = 0, seen3 = 0;
     unsigned i = 0;
     for (; i + 4 <= records; i += 4) {
-        seen0 |= slots[i].flags;
-        seen1 |= slots[i + 1].flags;
-        seen2 |= slots[i + 2].flags;
-        seen3 |= slots[i + 3].flags;
+        seen0 |= flags_word(slots[i]);
+        seen1 |= flags_word(slots[i + 1]);
+        seen2 |= flags_word(slots[i + 2]);
+        seen3 |= flags_word(slots[i + 3]);
     }
-    for (; i < records; ++i) seen0 |= slots[i].flags;
+    for (; i < records; ++i) seen0 |= flags_word(slots[i]);
     if (((seen0 | seen1 | seen2 | seen3) & kSearchMarks) == 0) return;
     for (i = 0; i < records; ++i) slots[i].flags &= static_cast<uint8_t>(~kSearchMarks);
 }
@@ -73,7 +85,8 @@ void clear_search_marks()
 //      row are read: a 4-byte-a-row bitmap read with shift 0 and width 32
 //      is never read past its rows.
 //   2. Rows from row_count on are zero; leading_empty_rows counts the rows
-//      before the first inked one (row_count when none is inked).
+//      before the first inked one (row_count when none is inked), ink_end
+//      is one past the last inked one.
 //   3. Resets BestMatch and clears bits 0 and 1 of flags in every record
 //      before the end mark (the records that OCR0 counted).
 //   4. Arguments out of range are brought into it (row_count at most 32,
@@ -92,9 +105,11 @@ void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_
     if (shift == 0 && width == 32 && row_count == kFrameRows && stride == 4 && ocr.kernel == Kernel::avx2) {
         // A record's bitmap, as the evaluations load it: one pass.
         ZoneWords words;
-        sample.leading_empty_rows = prepare_bitmap_avx2(source, sample.rows, sample.dilated, ocr.zone_counts, &words);
+        const uint32_t inked = prepare_bitmap_avx2(source, sample.rows, sample.dilated, ocr.zone_counts, &words);
         sample.zone_low = words.low;
         sample.zone_high = words.high;
+        sample.leading_empty_rows = inked == 0 ? kFrameRows : static_cast<uint8_t>(__builtin_ctz(inked));
+        sample.ink_end = inked == 0 ? kFrameRows : static_cast<uint8_t>(32 - __builtin_clz(inked));
     } else {
         if (row_count != kFrameRows) std::memset(sample.rows, 0, sizeof sample.rows);
         if (shift == 0 && width == 32) {
@@ -108,6 +123,9 @@ void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_
         uint8_t empty = 0;
         while (empty < row_count && sample.rows[empty] == 0) ++empty;
         sample.leading_empty_rows = empty;
+        uint8_t end = row_count;
+        while (end > empty && sample.rows[end - 1] == 0) --end;
+        sample.ink_end = end;
         dilate_rows(sample.rows, row_count, sample.dilated);
         compute_zone_code(sample.rows, nullptr, nullptr);
     }

@@ -143,8 +143,8 @@ __attribute__((target("avx2"))) ZoneWords zone_code_avx2(const uint32_t* bitmap,
     return zone_registers(rows, counts);
 }
 
-__attribute__((target("avx2"))) uint8_t prepare_bitmap_avx2(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34],
-                                                            uint8_t counts[16], ZoneWords* words)
+__attribute__((target("avx2"))) uint32_t prepare_bitmap_avx2(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34],
+                                                             uint8_t counts[16], ZoneWords* words)
 {
     __m256i v[4];
     uint32_t empty = 0;
@@ -157,5 +157,6 @@ __attribute__((target("avx2"))) uint8_t prepare_bitmap_avx2(const uint8_t* sourc
     }
     dilate_registers(v, dilated);
     *words = zone_registers(v, counts);
-    return static_cast<uint8_t>(__builtin_ctzll(~uint64_t{empty}));
+    return ~empty;
 }
+

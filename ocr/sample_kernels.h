@@ -21,7 +21,7 @@ ZoneWords zone_code_table(const uint32_t* bitmap, const uint8_t popcount[256], u
 ZoneWords zone_code_avx2(const uint32_t* bitmap, uint8_t counts[16]);
 
 // A whole 32-row bitmap of 4-byte rows in one pass: copies it to rows,
-// dilates it into dilated and counts its zones; the number of leading empty
-// rows.
-uint8_t prepare_bitmap_avx2(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16],
-                            ZoneWords* words);
+// dilates it into dilated and counts its zones. Gives a mask of the rows
+// that hold ink (bit r for row r).
+uint32_t prepare_bitmap_avx2(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16],
+                             ZoneWords* words);
