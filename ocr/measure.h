@@ -8,7 +8,7 @@
 
 // A run of source rows measured against a target image.
 struct Band {
-    const uint32_t* source;  // frame rows 0 to 31
+    const uint32_t* source;  // frame rows 0 to 31, all 32 readable
     uint8_t first;           // first source row of the band
     uint8_t count;           // rows in the band; first + count <= 32
     const uint32_t* target;  // frame rows -1 to 32: target[r + 1] is row r
@@ -23,6 +23,9 @@ struct ErrorCount {
 // ink_height rows, clipped to the frame, against the dilated sample.
 Band reference_band(const ReferenceRecord& record);
 
+// The errors of the band at one position (0-8), or aborted when they reach
+// abort_limit (and are not 0). PositionErrors are left alone. A position
+// above 8 measures nothing and reports aborted.
 ErrorCount count_errors(uint8_t position, uint8_t side, const Band& band, uint8_t abort_limit);
 
 // Measure the positions of mask (bit p: position p) into position_errors.

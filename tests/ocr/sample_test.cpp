@@ -63,6 +63,32 @@ TEST_F(SampleTest, LeadingEmptyRowsStopAtTheFirstInk)
     load_rows(rows);
     EXPECT_EQ(ocr.sample.leading_empty_rows, 5);
     EXPECT_EQ(ocr.sample.first_ink_offset, 20);
+    EXPECT_EQ(ocr.sample.ink_end, 10);
+    load_rows(rows, 7);
+    EXPECT_EQ(ocr.sample.leading_empty_rows, 5);
+    EXPECT_EQ(ocr.sample.ink_end, 6);
+}
+
+TEST_F(SampleTest, ArgumentsOutOfRangeStayInsideTheSample)
+{
+    uint32_t rows[40];
+    for (uint32_t& row : rows) row = 0xFFFFFFFF;
+    ocr_load_sample(reinterpret_cast<const uint8_t*>(rows), 0, 32, 40, 4);
+    EXPECT_EQ(ocr.sample.row_count, 32);
+    EXPECT_EQ(ocr.sample.rows[31], 0xFFFFFFFFu);
+    ocr_load_sample(reinterpret_cast<const uint8_t*>(rows), 0, 8, 32, 4);  // width below 16 keeps 16
+    EXPECT_EQ(ocr.sample.rows[0], 0x0000FFFFu);
+    ocr_load_sample(reinterpret_cast<const uint8_t*>(rows), 0, 40, 32, 4);  // width above 32 keeps 32
+    EXPECT_EQ(ocr.sample.rows[0], 0xFFFFFFFFu);
+    // Shift 40 leaves only the top byte of each 48-bit row; nothing past the
+    // six bytes is read.
+    uint8_t wide[32 * 6];
+    std::memset(wide, 0xFF, sizeof wide);
+    ocr_load_sample(wide, 40, 32, 32, 6);
+    EXPECT_EQ(ocr.sample.rows[0], 0x000000FFu);
+    ocr_load_sample(wide, 48, 32, 32, 6);
+    EXPECT_EQ(ocr.sample.rows[0], 0x00000000u);
+    EXPECT_EQ(ocr.sample.leading_empty_rows, 32);
 }
 
 TEST_F(SampleTest, ZoneClassThresholds)
