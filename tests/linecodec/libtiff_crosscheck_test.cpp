@@ -3,6 +3,7 @@
 // on text-like pages, pixel for pixel.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <tiffio.h>
 
 #include <string>
@@ -40,7 +41,8 @@ TIFF* create_tiff(const std::string& path, const TextPage& page) {
 }
 
 std::string temp_path(const char* what, uint32_t width) {
-    return ::testing::TempDir() + "linecodec_" + what + "_" + std::to_string(width) + ".tif";
+    return ::testing::TempDir() + "linecodec_" + what + "_" + std::to_string(width) + "_" +
+           std::to_string(getpid()) + ".tif";
 }
 
 class LibtiffCrossCheck : public ::testing::TestWithParam<uint32_t> {};

@@ -4,6 +4,7 @@
 #include "linecodec/scanner.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,9 @@ protected:
 
     // Write `bytes` as the page file and name it in LINE_CODEC_PAGE.
     void use_page(const std::string& bytes) {
-        const std::string path = ::testing::TempDir() + "linecodec_scanner_page.pbm";
+        // Each test runs in a process of its own, side by side with others.
+        const std::string path =
+            ::testing::TempDir() + "linecodec_scanner_page_" + std::to_string(getpid()) + ".pbm";
         FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
