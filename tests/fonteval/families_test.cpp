@@ -178,6 +178,19 @@ TEST_F(FamiliesTest, EveryTotalAboveTheLimitLeavesTheNeighborBlank)
                                "\r\n   U         R         04        **"));
 }
 
+// A total of 254 still names its neighbour. B is a 12 x 12 block (columns
+// and rows 2-13, 144 pixels), D a 2 x 2 dot inside it (columns and rows
+// 7-8). R=B, U=D: the dot grown covers 16 of the block at every
+// displacement, 128 stay uncovered and abort (254); the dot lies inside the
+// grown block (0): every sum is 254. R=D, U=B: 0 and 254 again.
+TEST_F(FamiliesTest, TotalOf254NamesTheNeighbor)
+{
+    directory.write("held.fnt", font_bytes({{'B', {{2, 2, 13, 13}}}, {'D', {{7, 7, 8, 8}}}}));
+    expect_cycle(nearest_cycle("held.fnt",
+                               "\r\n   B         D         **"
+                               "\r\n   D         B         **"));
+}
+
 // Code 253 (shown as the byte 0xFD) is a reference and a candidate in both
 // evaluations. "A" is the bar, 253 the post.
 TEST_F(FamiliesTest, Code253TakesPart)
