@@ -77,6 +77,7 @@ public:
         // not from the flush before the wait.
         last_flush_ms_ = now_ms();
         last_look_ms_ = last_flush_ms_;
+        look_due_ = false;
         return key;
     }
 
@@ -106,6 +107,11 @@ public:
     // one written at full speed; such a report is also shown as it grows.
     bool break_pending() override
     {
+        if (!break_typed_ && look_due_) {
+            look_due_ = false;
+            last_look_ms_ = now_ms();
+            if (keys_.gather_type_ahead()) break_typed_ = true;
+        }
         if (!break_typed_ && ++writes_unchecked_ >= kWritesPerClockLook) {
             writes_unchecked_ = 0;
             const long now = now_ms();
@@ -150,13 +156,13 @@ private:
         last_flush_ms_ = now_ms();
     }
 
-    // A long text fills a buffer: out with it, and look for a Control-C
-    // typed meanwhile.
+    // A long text fills a buffer: out with it. The Control-C typed meanwhile
+    // is looked for by the next break_pending(), which comes only while the
+    // output watches the break; otherwise it stays a key for the next read.
     void flush_while_writing()
     {
         flush();
-        last_look_ms_ = now_ms();
-        if (keys_.gather_type_ahead()) break_typed_ = true;
+        look_due_ = true;
     }
 
     static long now_ms()
@@ -182,6 +188,7 @@ private:
     PrinterFile printer_;
     KeyInput keys_;
     bool break_typed_ = false;
+    bool look_due_ = false;  // a buffer filled since the last look
     int writes_unchecked_ = 0;
     long last_look_ms_ = 0;
     long last_flush_ms_ = 0;

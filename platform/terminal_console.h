@@ -9,9 +9,11 @@
 //    columns; output waits in a buffer and goes out in one write at every
 //    key read, when the buffer fills, when a report has been growing for a
 //    while, and at exit.
-// 3. Break: while the program writes to a terminal, bytes typed meanwhile
-//    are moved into the type-ahead queue (never lost); a Control-C among
-//    them makes break_pending() true once. Never on a pipe.
+// 3. Break: while the program writes to a terminal and asks
+//    break_pending(), bytes typed meanwhile are moved into the type-ahead
+//    queue (never lost); a Control-C among them makes break_pending() true
+//    once. Output that is not asked about leaves every key, Control-C
+//    included, to the next read. Never on a pipe.
 // 4. Printer: PrinterFile (printer_file.h); a printer that fails is said
 //    on the screen once (kPrinterFailedText) and printing goes off.
 // 5. Ends: end_program() and a normal end flush and restore the terminal;

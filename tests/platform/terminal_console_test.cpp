@@ -334,6 +334,20 @@ TEST_F(ProbeTerminal, KeysTypedDuringALongReportAreKept)
     ASSERT_TRUE(session_.wait_for("<120><121><0><80>"));
 }
 
+// After a read without the break the output does not watch it: a Control-C
+// typed during the report is the key 3 for the next read, in its place.
+TEST_F(ProbeTerminal, ControlCDuringAReportAfterARawReadIsAKey)
+{
+    start("raw");
+    ASSERT_TRUE(session_.send("#"));
+    ASSERT_TRUE(session_.wait_for("LINE 00100\r\n"));
+    ASSERT_TRUE(session_.send("x\x03y"));
+    ASSERT_TRUE(session_.wait_for("DONE\r\n", 10000));
+    ASSERT_TRUE(session_.wait_for("<120><3><121>")) << session_.output().substr(session_.output().rfind("DONE"));
+    ASSERT_TRUE(session_.send("&"));
+    EXPECT_EQ(session_.wait_exit(), 0);
+}
+
 TEST(ProbePipe, KeysAsTheyComeAndTheEndOfInputEndsWithZero)
 {
     const PipeRun run = run_on_pipe({"plain"}, "ab\r\n\x1b[A\x1bx\x7f\x1b", {"LC_ALL=C.UTF-8"});
