@@ -98,8 +98,12 @@ void stop_signal(int)
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until continued
     action.sa_handler = stop_signal;
     ::sigaction(SIGTSTP, &action, nullptr);
-    if (was_raw && ::tcsetattr(g_mode.input_fd, TCSANOW, &g_mode.raw_mode) == 0) g_mode.raw = 1;
+    // Owed before the mode changes, so an ending signal in between restores.
     g_mode.restore_owed = 1;
+    if (was_raw) {
+        g_mode.raw = 1;
+        if (::tcsetattr(g_mode.input_fd, TCSANOW, &g_mode.raw_mode) < 0) g_mode.raw = 0;
+    }
     errno = saved_errno;
 }
 
