@@ -5,14 +5,6 @@
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kKeyEnd = 79;
-constexpr uint8_t kKeyPageUp = 73;
-constexpr uint8_t kKeyPageDown = 81;
-constexpr uint8_t kKeyInsert = 82;
-constexpr uint8_t kKeyDelete = 83;
-constexpr uint8_t kKeyF1 = 59;
-
 bool parameter_byte(uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool intermediate_byte(uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool final_byte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
@@ -123,7 +115,7 @@ void KeyDecoder::feed(uint8_t byte)
 
 void KeyDecoder::ground(uint8_t byte)
 {
-    if (byte == kEsc) {
+    if (byte == kKeyEscape) {
         state_ = State::escape;
     } else if (byte == '\r' || byte == '\n') {
         put(kKeyReturn);

@@ -1,12 +1,7 @@
 #include "platform/screen_writer.h"
 
 #include "platform/cp437.h"
-
-namespace {
-
-constexpr uint8_t kEsc = 27;
-
-}  // namespace
+#include "platform/dos_console.h"
 
 void ScreenWriter::reset()
 {
@@ -71,8 +66,8 @@ void ScreenWriter::ground(uint8_t c)
             glyph(' ');
         } while (column_ % 8 != 0);
         break;
-    case kEsc:
-        sequence_[0] = kEsc;
+    case kKeyEscape:
+        sequence_[0] = kKeyEscape;
         sequence_length_ = 1;
         break;
     default: glyph(c); break;
