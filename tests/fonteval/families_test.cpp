@@ -70,48 +70,52 @@ Cycle nearest_cycle(const std::string& font, const std::string& lines)
     return {font, "2", "2" + text::kNearestHeader + lines, text::kNearestHeader + lines};
 }
 
+// Evaluation 1 on the plus font at three thresholds, each typed its own way.
 TEST_F(FamiliesTest, PartialFamiliesListEveryCandidateBelowTheThreshold)
 {
     directory.write("plus.fnt", plus_font());
-    // Threshold 20. D: every candidate has partial 0, three lines.
-    // H: D fails (32) and only lowers the best error; P passes (0) and gets a
-    // line; V fails after it, and since H has a line no closing line comes.
-    // P: D (48) fails, H (16) passes, V (32) fails. V: all three pass.
-    expect_cycle(partial_cycle("plus.fnt", "20", "20",
-                               "\r\n   D         H         00        32"
-                               "\r\n   D         P         00        48"
-                               "\r\n   D         V         00        16"
-                               "\r\n   H         P         00        16"
-                               "\r\n   P         H         16        16"
-                               "\r\n   V         D         16        16"
-                               "\r\n   V         H         16        48"
-                               "\r\n   V         P         00        32"));
-}
-
-TEST_F(FamiliesTest, ReturnAloneIsThresholdZeroAndGivesTheNearestByPartialError)
-{
-    directory.write("plus.fnt", plus_font());
-    // Nothing is below 0: one line a reference, the smallest partial error,
-    // the earliest code on a tie (D: H, P and V all 0, H wins).
-    expect_cycle(partial_cycle("plus.fnt", "\r", "00",
-                               "\r\n   D         H         00        32"
-                               "\r\n   H         P         00        16"
-                               "\r\n   P         H         16        16"
-                               "\r\n   V         P         00        32"));
-}
-
-TEST_F(FamiliesTest, OneDigitThresholdIsPrintedWithALeadingZero)
-{
-    directory.write("plus.fnt", plus_font());
-    // Threshold 1 passes the partial errors of 0 only; P has none and gets
-    // its nearest by partial error, H at 16.
-    expect_cycle(partial_cycle("plus.fnt", "1\r", "01",
-                               "\r\n   D         H         00        32"
-                               "\r\n   D         P         00        48"
-                               "\r\n   D         V         00        16"
-                               "\r\n   H         P         00        16"
-                               "\r\n   P         H         16        16"
-                               "\r\n   V         P         00        32"));
+    struct Case {
+        const char* keys;   // as typed at the threshold prompt
+        const char* shown;  // on the printer
+        const char* lines;
+    };
+    const Case cases[] = {
+        // Threshold 20. D: every candidate has partial 0, three lines.
+        // H: D fails (32) and only lowers the best error; P passes (0) and
+        // gets a line; V fails after it, and since H has a line no closing
+        // line comes. P: D (48) fails, H (16) passes, V (32) fails. V: all
+        // three pass.
+        {"20", "20",
+         "\r\n   D         H         00        32"
+         "\r\n   D         P         00        48"
+         "\r\n   D         V         00        16"
+         "\r\n   H         P         00        16"
+         "\r\n   P         H         16        16"
+         "\r\n   V         D         16        16"
+         "\r\n   V         H         16        48"
+         "\r\n   V         P         00        32"},
+        // Return alone is threshold 0: nothing is below it, one line a
+        // reference, the smallest partial error, the earliest code on a tie
+        // (D: H, P and V all 0, H wins).
+        {"\r", "00",
+         "\r\n   D         H         00        32"
+         "\r\n   H         P         00        16"
+         "\r\n   P         H         16        16"
+         "\r\n   V         P         00        32"},
+        // Threshold 1, printed with a leading zero, passes the partial errors
+        // of 0 only; P has none and gets its nearest by partial error, H at 16.
+        {"1\r", "01",
+         "\r\n   D         H         00        32"
+         "\r\n   D         P         00        48"
+         "\r\n   D         V         00        16"
+         "\r\n   H         P         00        16"
+         "\r\n   P         H         16        16"
+         "\r\n   V         P         00        32"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        expect_cycle(partial_cycle("plus.fnt", c.keys, c.shown, c.lines));
+    }
 }
 
 TEST_F(FamiliesTest, NearestNeighborHasTheLowestTotalError)
