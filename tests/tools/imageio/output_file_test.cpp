@@ -1,0 +1,109 @@
+#include "tools/imageio/output_file.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "scratch_dir.h"
+
+namespace {
+
+using OutputFileTest = ScratchDir;
+
+TEST_F(OutputFileTest, CommitPutsTheWholeFileUnderItsNameAndNothingElse)
+{
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.open(path("page.pbm"), &error)) << error;
+    std::fputs("P4\n8 1\n", out.stream());
+    std::fputc(0x81, out.stream());
+    EXPECT_EQ(entries().size(), 1u);  // only the temporary so far
+    EXPECT_TRUE(std::filesystem::exists(out.temporary_path()));
+    ASSERT_TRUE(out.commit(&error)) << error;
+    EXPECT_EQ(entries(), std::vector<std::string>{"page.pbm"});
+    EXPECT_EQ(slurp(path("page.pbm")), "P4\n8 1\n\x81");
+}
+
+TEST_F(OutputFileTest, NoCommitLeavesTheOldFileAsItWasAndNoTemporary)
+{
+    spill(path("page.pbm"), "old");
+    {
+        OutputFile out;
+        std::string error;
+        ASSERT_TRUE(out.open(path("page.pbm"), &error)) << error;
+        std::fputs("half a page", out.stream());
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"page.pbm"});
+    EXPECT_EQ(slurp(path("page.pbm")), "old");
+}
+
+TEST_F(OutputFileTest, CommittedFileHasTheModeAPlainCreateGives)
+{
+    const mode_t old_mask = ::umask(022);
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.open(path("a"), &error));
+    ASSERT_TRUE(out.commit(&error));
+    ::umask(old_mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("a").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(OutputFileTest, FolderThatCannotTakeAFileFailsAtOpenWithTheName)
+{
+    OutputFile out;
+    std::string error;
+    EXPECT_FALSE(out.open(path("missing/page.pbm"), &error));
+    EXPECT_NE(error.find("missing/page.pbm"), std::string::npos) << error;
+    EXPECT_EQ(out.stream(), nullptr);
+    EXPECT_FALSE(out.open(path("") + "/", &error));  // a folder, no file name
+}
+
+TEST_F(OutputFileTest, RenameOntoAFolderFailsAndRemovesTheTemporary)
+{
+    std::filesystem::create_directory(path("taken"));
+    std::filesystem::create_directory(path("taken/inside"));
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.open(path("taken"), &error));
+    std::fputs("x", out.stream());
+    EXPECT_FALSE(out.commit(&error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+}
+
+// A file size limit makes the writes fail as a full disk would; the failure
+// must come out of commit, not be lost in the stream's buffer.
+TEST_F(OutputFileTest, WritesThatAreNotStoredFailTheCommit)
+{
+    struct rlimit old_limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.open(path("big"), &error));
+    struct rlimit small = old_limit;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string block(4096, 'x');
+    std::fwrite(block.data(), 1, block.size(), out.stream());
+    const bool committed = out.commit(&error);
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(committed);
+    EXPECT_NE(error.find("big"), std::string::npos) << error;
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(OutputFileTest, DashIsStandardOutputAndCommitOnlyFlushes)
+{
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.open("-", &error));
+    EXPECT_EQ(out.stream(), stdout);
+    EXPECT_TRUE(out.commit(&error)) << error;
+    EXPECT_TRUE(entries().empty());
+}
+
+}  // namespace

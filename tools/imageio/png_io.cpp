@@ -1,0 +1,181 @@
+#include "tools/imageio/png_io.h"
+
+#include <csetjmp>
+#include <png.h>
+#include <vector>
+
+#include "tools/imageio/page_limits.h"
+
+namespace {
+
+// libpng reports errors by longjmp. Everything a job changes lives in this
+// record, owned by the caller of the function that holds the setjmp, so no
+// local object is left in doubt when libpng jumps back.
+struct PngJob {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::string message;
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+};
+
+[[noreturn]] void on_png_error(png_structp png, png_const_charp message)
+{
+    auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+    job->message = message != nullptr ? message : "PNG error";
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+void point_rows(PngJob* job, size_t row_bytes, uint32_t height, uint8_t* first)
+{
+    job->rows.resize(height);
+    for (uint32_t y = 0; y < height; ++y) job->rows[y] = first + size_t{y} * row_bytes;
+}
+
+// 1-bit grey is our own layout save that PNG calls 1 white.
+void read_bilevel(PngJob* job, Bitmap* page)
+{
+    png_set_interlace_handling(job->png);
+    png_read_update_info(job->png, job->info);
+    point_rows(job, page->stride, page->height, page->bits.data());
+    png_read_image(job->png, job->rows.data());
+    const uint32_t spare = page->stride * 8 - page->width;
+    const uint8_t keep = static_cast<uint8_t>(0xFF << spare);
+    for (uint32_t y = 0; y < page->height; ++y) {
+        uint8_t* row = page->row(y);
+        for (uint32_t i = 0; i < page->stride; ++i) row[i] = static_cast<uint8_t>(~row[i]);
+        row[page->stride - 1] &= keep;
+    }
+}
+
+void threshold_row(const uint8_t* rgba, Bitmap* page, uint32_t y, uint8_t threshold)
+{
+    for (uint32_t x = 0; x < page->width; ++x, rgba += 4) {
+        const uint32_t alpha = rgba[3];
+        const uint32_t grey = luminance(rgba[0], rgba[1], rgba[2]);
+        const uint32_t over_white = (grey * alpha + 255 * (255 - alpha) + 127) / 255;
+        if (grey_is_ink(over_white, threshold)) page->set_ink(x, y);
+    }
+}
+
+void read_coloured(PngJob* job, Bitmap* page, uint8_t threshold)
+{
+    png_structp png = job->png;
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, job->info);
+    const size_t row_bytes = size_t{page->width} * 4;
+    if (png_get_rowbytes(png, job->info) != row_bytes) png_error(png, "unexpected PNG row layout");
+    if (passes > 1) {
+        job->pixels.resize(row_bytes * page->height);
+        point_rows(job, row_bytes, page->height, job->pixels.data());
+        png_read_image(png, job->rows.data());
+        for (uint32_t y = 0; y < page->height; ++y) threshold_row(job->rows[y], page, y, threshold);
+    } else {
+        job->pixels.resize(row_bytes);
+        for (uint32_t y = 0; y < page->height; ++y) {
+            png_read_row(png, job->pixels.data(), nullptr);
+            threshold_row(job->pixels.data(), page, y, threshold);
+        }
+    }
+}
+
+bool run_read(PngJob* job, FILE* in, Bitmap* page, uint8_t threshold)
+{
+    if (setjmp(png_jmpbuf(job->png))) return false;
+    png_init_io(job->png, in);
+    png_read_info(job->png, job->info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0;
+    png_get_IHDR(job->png, job->info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
+    if (!page_size_ok(width, height, &job->message)) return false;
+    *page = Bitmap(width, height);
+    if (colour == PNG_COLOR_TYPE_GRAY && depth == 1 && !png_get_valid(job->png, job->info, PNG_INFO_tRNS))
+        read_bilevel(job, page);
+    else
+        read_coloured(job, page, threshold);
+    return true;
+}
+
+bool run_write(PngJob* job, FILE* out, uint32_t width, uint32_t height, int depth, int colour,
+               const uint8_t* const* rows)
+{
+    if (setjmp(png_jmpbuf(job->png))) return false;
+    png_init_io(job->png, out);
+    png_set_IHDR(job->png, job->info, width, height, depth, colour, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (depth == 1) png_set_filter(job->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(job->png, job->info);
+    for (uint32_t y = 0; y < height; ++y) png_write_row(job->png, rows[y]);
+    png_write_end(job->png, job->info);
+    return true;
+}
+
+bool write_rows(FILE* out, uint32_t width, uint32_t height, int depth, int colour,
+                const uint8_t* const* rows, std::string* error)
+{
+    if (width == 0 || height == 0 || width > kMaxPageSide || height > kMaxPageSide) {
+        *error = "cannot write a PNG of " + std::to_string(width) + " x " + std::to_string(height);
+        return false;
+    }
+    PngJob job;
+    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, on_png_error, on_png_warning);
+    if (job.png != nullptr) job.info = png_create_info_struct(job.png);
+    if (job.info == nullptr) {
+        png_destroy_write_struct(&job.png, nullptr);
+        *error = "out of memory for PNG";
+        return false;
+    }
+    const bool ok = run_write(&job, out, width, height, depth, colour, rows);
+    png_destroy_write_struct(&job.png, &job.info);
+    if (ok && std::ferror(out)) {
+        *error = "write error";
+        return false;
+    }
+    if (!ok) *error = job.message;
+    return ok;
+}
+
+}  // namespace
+
+bool read_png(FILE* in, Bitmap* page, uint8_t threshold, std::string* error)
+{
+    PngJob job;
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, on_png_error, on_png_warning);
+    if (job.png != nullptr) job.info = png_create_info_struct(job.png);
+    if (job.info == nullptr) {
+        png_destroy_read_struct(&job.png, nullptr, nullptr);
+        *error = "out of memory for PNG";
+        return false;
+    }
+    Bitmap result;
+    const bool ok = run_read(&job, in, &result, threshold);
+    png_destroy_read_struct(&job.png, &job.info, nullptr);
+    if (!ok) {
+        *error = job.message.empty() ? "damaged PNG" : job.message;
+        return false;
+    }
+    *page = std::move(result);
+    return true;
+}
+
+bool write_png(const Bitmap& page, FILE* out, std::string* error)
+{
+    std::vector<uint8_t> inverted(page.bits.size());
+    for (size_t i = 0; i < inverted.size(); ++i) inverted[i] = static_cast<uint8_t>(~page.bits[i]);
+    std::vector<const uint8_t*> rows(page.height);
+    for (uint32_t y = 0; y < page.height; ++y) rows[y] = inverted.data() + size_t{y} * page.stride;
+    return write_rows(out, page.width, page.height, 1, PNG_COLOR_TYPE_GRAY, rows.data(), error);
+}
+
+bool write_png_rgb(uint32_t width, uint32_t height, const uint8_t* rgb, FILE* out, std::string* error)
+{
+    std::vector<const uint8_t*> rows(height);
+    for (uint32_t y = 0; y < height; ++y) rows[y] = rgb + size_t{y} * width * 3;
+    return write_rows(out, width, height, 8, PNG_COLOR_TYPE_RGB, rows.data(), error);
+}
