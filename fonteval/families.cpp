@@ -4,6 +4,7 @@
 #include "fonteval/dialogue.h"
 #include "fonteval/evaluation_state.h"
 #include "fonteval/measuring.h"
+#include "fonteval/pair_error.h"
 #include "ocr/ocr.h"
 
 namespace {
@@ -102,11 +103,9 @@ void end_of_partial_reference(bool measured_any)
     }
 }
 
-void nearest_test()
+void nearest_test(uint16_t candidate_slot, uint16_t reference_slot)
 {
-    save_reference_side_errors();
-    measure_against(evaluation.reference_code, kSampleSide);
-    const uint8_t t = total_error();
+    const uint8_t t = pair_error(candidate_slot, reference_slot).total;
     if (t < evaluation.best_error) {
         evaluation.best_error = t;
         evaluation.best_candidate = evaluation.candidate_code;
@@ -126,14 +125,16 @@ void print_nearest_line()
 }
 
 // The loop both evaluations share: references in code order, each against
-// every other reference as the sample, first from the reference side; the
-// mode decides the rest.
+// every other reference as the sample; partial families measure the
+// reference side and decide on it, the nearest neighbour takes the pair's
+// total error.
 void run_family_loop()
 {
     for (unsigned r = kFirstCode; r <= kLastCode; ++r) {
         const uint8_t reference = static_cast<uint8_t>(r);
         evaluation.reference_code = reference;
-        if (find_record_by_code(reference) == nullptr) continue;
+        const ReferenceRecord* reference_record = find_record_by_code(reference);
+        if (reference_record == nullptr) continue;
         evaluation.best_error = kNone;
         bool measured_any = false;
         for (unsigned u = kFirstCode; u <= kLastCode; ++u) {
@@ -145,12 +146,12 @@ void run_family_loop()
             if (display_char_of(candidate) == reference) continue;
             evaluation.candidate_code = candidate;
             measured_any = true;
-            load_record_as_sample(*record);
-            measure_against(reference, kReferenceSide);
             if (evaluation.mode == kPartialFamilies) {
+                load_record_as_sample(*record);
+                measure_against(reference, kReferenceSide);
                 partial_test();
             } else {
-                nearest_test();
+                nearest_test(slot_of(*record), slot_of(*reference_record));
             }
         }
         if (evaluation.mode == kPartialFamilies) {

@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "fonteval/dialogue.h"
 #include "fonteval/evaluation_state.h"
-#include "fonteval/measuring.h"
+#include "fonteval/pair_error.h"
 #include "ocr/ocr.h"
 
 namespace {
@@ -29,13 +29,9 @@ void print_one(char c)
 }
 
 // Entry (R, U): U loaded as the sample, measured against R on both sides.
-char matrix_entry(uint8_t reference, const ReferenceRecord& candidate)
+char matrix_entry(const ReferenceRecord& reference, const ReferenceRecord& candidate)
 {
-    load_record_as_sample(candidate);
-    measure_against(reference, kReferenceSide);
-    save_reference_side_errors();
-    measure_against(reference, kSampleSide);
-    return matrix_digit(total_error());
+    return matrix_digit(pair_error(slot_of(candidate), slot_of(reference)).total);
 }
 
 }  // namespace
@@ -56,7 +52,8 @@ void generate_error_matrix()
     for (unsigned r = kFirstCode; r <= kLastCode; ++r) {
         const uint8_t reference = static_cast<uint8_t>(r);
         evaluation.reference_code = reference;
-        if (find_record_by_code(reference) == nullptr) continue;
+        const ReferenceRecord* reference_record = find_record_by_code(reference);
+        if (reference_record == nullptr) continue;
         row_start[kRowCharAt] = static_cast<char>(display_char_of(reference));
         print_both(row_start);
         for (unsigned u = kFirstCode; u <= kLastCode; ++u) {
@@ -64,7 +61,7 @@ void generate_error_matrix()
             const ReferenceRecord* record = find_record_by_code(candidate);
             if (record == nullptr) continue;
             evaluation.candidate_code = candidate;
-            print_one(matrix_entry(reference, *record));
+            print_one(matrix_entry(*reference_record, *record));
         }
     }
 }

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "fonteval/evaluation_state.h"
+#include "fonteval/pair_error.h"
 #include "ocr/ocr.h"
 
 namespace {
 constexpr uint8_t kFullWidth = 32;
 constexpr uint8_t kFullHeight = 32;
 constexpr uint16_t kBitmapStride = 4;
-constexpr uint8_t kNoTotal = 255;
 }  // namespace
 
 void load_record_as_sample(const ReferenceRecord& record)
@@ -52,10 +52,5 @@ void note_best_partial(uint8_t error)
 
 uint8_t total_error()
 {
-    uint8_t lowest = kNoTotal;
-    for (int p = 0; p < 9; ++p) {
-        const unsigned sum = unsigned{ocr.position_errors[p]} + evaluation.saved_errors[p];
-        if (sum < lowest) lowest = static_cast<uint8_t>(sum);
-    }
-    return lowest;
+    return combine_sides(evaluation.saved_errors, ocr.position_errors).total;
 }
