@@ -75,14 +75,14 @@ int16_t scanner_start(uint16_t left_bits, uint16_t width) {
     return 0;
 }
 
-int16_t scanner_line(uint8_t* data, uint16_t* row_number) {
+int16_t scanner_line(uint8_t* data, uint16_t room, uint16_t* row_number) {
     *row_number = 0;  // what a result other than a line carries
     if (scanner.phase != Phase::started) return kScanNotReady;
     if (scanner.next_row >= scanner.page_height) return kScanEndOfPage;
     const uint32_t y = scanner.next_row++;
     crop_row(y);
     size_t coded = 0;
-    if (!mh_encode_line(scanner.line, scanner.width, data, kScanLineRoom, &coded))
+    if (!mh_encode_line(scanner.line, scanner.width, data, room, &coded))
         return kScanLineTooLong;
     *row_number = uint16_t(y);
     return int16_t(coded);

@@ -12,12 +12,14 @@ enum ScannerResult : int16_t {
     kScanEndOfPage = -3,   // line: the page's last row was delivered
     kScanNotReady = -4,    // start without open, line without start
     kScanBadWidth = -6,    // start: width 0, or too wide for a coded line
-    kScanLineTooLong = -7, // line: the coded row did not fit (cannot happen
-                           // for widths that start accepts)
+    kScanLineTooLong = -7, // line: the coded row did not fit the room (cannot
+                           // happen for widths that start accepts when the
+                           // room is at least kScanLineRoom)
     kScanStopped = -1,     // stop: the scanner is stopped
 };
 
-// The most bytes function 2 may store: the data room of a line record.
+// The room function 2 is made for: the data room of a line record. Start
+// accepts only widths whose every row codes into it.
 inline constexpr uint16_t kScanLineRoom = 2010;
 // Pages larger than this (ceil(width / 8) x height bytes) are refused.
 inline constexpr uint32_t kScanPageBytes = 4u << 20;
@@ -31,10 +33,12 @@ int16_t scanner_open();
 // left_bits + width - 1 of each (white beyond the page). 0, or kScanNotReady /
 // kScanBadWidth.
 int16_t scanner_start(uint16_t left_bits, uint16_t width);
-// 2 (line): the next row coded into `data` (kScanLineRoom bytes); returns the
-// coded length and sets *row_number to the page row. kScanEndOfPage after
-// the last row; kScanNotReady before a start (*row_number 0 with both).
-int16_t scanner_line(uint8_t* data, uint16_t* row_number);
+// 2 (line): the next row coded into `data` (`room` bytes, nothing stored past
+// them); returns the coded length and sets *row_number to the page row.
+// kScanEndOfPage after the last row; kScanNotReady before a start;
+// kScanLineTooLong when the coded row does not fit the room (*row_number 0
+// with each of these).
+int16_t scanner_line(uint8_t* data, uint16_t room, uint16_t* row_number);
 // 3 (stop): 0 on the call that stops a started or open scanner, then
 // kScanStopped (the page is closed; a new capture opens it again).
 int16_t scanner_stop();

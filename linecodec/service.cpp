@@ -20,8 +20,8 @@ public:
     int16_t capture_start(uint8_t, uint16_t left_bits, uint16_t width, uint16_t) override {
         return scanner_start(left_bits, width);
     }
-    int16_t capture_line(uint8_t* data, uint16_t* word) override {
-        return scanner_line(data, word);
+    int16_t capture_line(uint8_t* data, uint16_t room, uint16_t* word) override {
+        return scanner_line(data, room, word);
     }
     int16_t capture_stop() override { return scanner_stop(); }
 };

@@ -19,9 +19,11 @@ public:
     virtual int16_t capture_open() = 0;
     virtual int16_t capture_start(uint8_t zero, uint16_t left_bits, uint16_t width,
                                   uint16_t zero16) = 0;
-    // Next line MH-coded into `data` (room for 2010 bytes); *word: the line's
-    // number on the page.
-    virtual int16_t capture_line(uint8_t* data, uint16_t* word) = 0;
+    // Function 2: the next line MH-coded into `data`, which has `room` bytes
+    // (the capture passes the 2010 bytes of data room of its line record);
+    // *word: the line's number on the page. Never stores past `room`: a line
+    // that does not fit is a failure result, never a longer length.
+    virtual int16_t capture_line(uint8_t* data, uint16_t room, uint16_t* word) = 0;
     virtual int16_t capture_stop() = 0;
 };
 

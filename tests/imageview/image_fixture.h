@@ -120,7 +120,7 @@ public:
     }
     int16_t capture_open() override { return -1; }
     int16_t capture_start(uint8_t, uint16_t, uint16_t, uint16_t) override { return -1; }
-    int16_t capture_line(uint8_t*, uint16_t*) override { return -1; }
+    int16_t capture_line(uint8_t*, uint16_t, uint16_t*) override { return -1; }
     int16_t capture_stop() override { return -1; }
 
     int calls = 0;

@@ -47,7 +47,7 @@ protected:
     // was not a coded length.
     std::vector<uint8_t> next_line(uint16_t width, uint16_t* word, int16_t* result) {
         std::vector<uint8_t> data(kScanLineRoom + 16, 0xA5);
-        *result = service->capture_line(data.data(), word);
+        *result = service->capture_line(data.data(), kScanLineRoom, word);
         if (*result <= 0) return {};
         EXPECT_LE(*result, kScanLineRoom);
         EXPECT_EQ(data[kScanLineRoom], 0xA5);
@@ -119,8 +119,8 @@ TEST_F(Scanner, PlainAndBinaryPagesDeliverTheirRowsThenEndOfPage) {
         }
         uint8_t data[kScanLineRoom];
         uint16_t word = 0;
-        EXPECT_EQ(service->capture_line(data, &word), kScanEndOfPage);
-        EXPECT_EQ(service->capture_line(data, &word), kScanEndOfPage);
+        EXPECT_EQ(service->capture_line(data, kScanLineRoom, &word), kScanEndOfPage);
+        EXPECT_EQ(service->capture_line(data, kScanLineRoom, &word), kScanEndOfPage);
     }
 }
 
@@ -155,17 +155,36 @@ TEST_F(Scanner, StartChecksOpenAndWidth) {
     uint8_t data[kScanLineRoom];
     uint16_t word = 0;
     EXPECT_EQ(service->capture_start(0, 0, 8, 0), kScanNotReady);
-    EXPECT_EQ(service->capture_line(data, &word), kScanNotReady);
+    EXPECT_EQ(service->capture_line(data, kScanLineRoom, &word), kScanNotReady);
     use_page(kBinaryPage);
     ASSERT_EQ(service->capture_open(), 0);
-    EXPECT_EQ(service->capture_line(data, &word), kScanNotReady);  // not started
+    EXPECT_EQ(service->capture_line(data, kScanLineRoom, &word), kScanNotReady);  // not started
     EXPECT_EQ(service->capture_start(0, 0, 0, 0), kScanBadWidth);
     // Alternate pixels code 3571 in 2010 bytes, 3572 in 2011 (mh_codec_test).
     EXPECT_EQ(scanner_max_width(), 3571);
     EXPECT_EQ(service->capture_start(0, 0, 3572, 0), kScanBadWidth);
     EXPECT_EQ(service->capture_start(0, 0, 65535, 0), kScanBadWidth);
     EXPECT_EQ(service->capture_start(0, 0, 3571, 0), 0);
-    EXPECT_GT(service->capture_line(data, &word), 0);
+    EXPECT_GT(service->capture_line(data, kScanLineRoom, &word), 0);
+}
+
+// The room given to function 2 bounds what it stores: a coded row that does
+// not fit is refused, with nothing written past the room, and the next row
+// comes as usual.
+TEST_F(Scanner, ALineThatDoesNotFitTheRoomIsRefused) {
+    use_page(kPlainPage);
+    ASSERT_EQ(service->capture_open(), 0);
+    ASSERT_EQ(service->capture_start(0, 0, 10, 0), 0);
+    // Row 0, 1111000011: W0 B4 W4 B2, 8 + 3 + 4 + 2 bits, three bytes.
+    uint8_t data[8] = {0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5};
+    uint16_t word = 0xFFFF;
+    EXPECT_EQ(service->capture_line(data, 2, &word), kScanLineTooLong);
+    EXPECT_EQ(word, 0);
+    EXPECT_EQ(data[2], 0xA5);
+    // Row 1, 0101010101: five times W1 B1, 5 x (6 + 3) bits, six bytes.
+    EXPECT_EQ(service->capture_line(data, 6, &word), 6);
+    EXPECT_EQ(word, 1);
+    EXPECT_EQ(data[6], 0xA5);
 }
 
 TEST_F(Scanner, StopGivesZeroThenMinusOne) {
@@ -175,9 +194,9 @@ TEST_F(Scanner, StopGivesZeroThenMinusOne) {
     use_page(kPlainPage);
     ASSERT_EQ(service->capture_open(), 0);
     ASSERT_EQ(service->capture_start(0, 0, 10, 0), 0);
-    EXPECT_GT(service->capture_line(data, &word), 0);
+    EXPECT_GT(service->capture_line(data, kScanLineRoom, &word), 0);
     EXPECT_EQ(service->capture_stop(), 0);
-    EXPECT_EQ(service->capture_line(data, &word), kScanNotReady);
+    EXPECT_EQ(service->capture_line(data, kScanLineRoom, &word), kScanNotReady);
     EXPECT_EQ(service->capture_stop(), -1);
     EXPECT_EQ(service->capture_stop(), -1);
     EXPECT_EQ(service->capture_start(0, 0, 10, 0), kScanNotReady);  // closed

@@ -13,7 +13,7 @@ public:
     uint16_t decode_line(const uint8_t*, uint16_t, uint8_t*, uint16_t) override { return 7; }
     int16_t capture_open() override { return -9; }
     int16_t capture_start(uint8_t, uint16_t, uint16_t, uint16_t) override { return -9; }
-    int16_t capture_line(uint8_t*, uint16_t*) override { return -9; }
+    int16_t capture_line(uint8_t*, uint16_t, uint16_t*) override { return -9; }
     int16_t capture_stop() override { return -1; }
 };
 
