@@ -1,6 +1,7 @@
 // Reading and writing font files. FontBuffer is filled from the start of the
 // file and written back from its start; the file name comes from the console
-// prompt and stays in ocr.file for the next reload or save.
+// prompt and stays in ocr.file for the next reload or save; font_write takes
+// its name from the caller.
 #include <cstring>
 
 #include "console/console.h"
@@ -72,18 +73,32 @@ bool font_reload(uint16_t* bytes_read)
     return ok;
 }
 
-// Prompts for a name, creates (or replaces) that file and writes the first n
-// bytes of FontBuffer; the file is closed whether the write succeeded or not.
+// Prompts for a name, then writes the first n bytes of FontBuffer to that
+// file as font_write does.
 //   n: header, records and end mark: 144 x (records + 1) + 1.
 // Notes:
 //   1. A count beyond FontBuffer fails before the prompt: there is nothing
 //      to write past the buffer.
-//   2. A write that stores fewer bytes than asked (a full disk) fails.
 bool font_save(uint16_t n)
 {
     if (n > kFontBufferBytes) return false;
     read_filename(kFontPrompt, ocr.file.file_name);
-    const uint16_t created = dos_create(ocr.file.file_name);
+    return font_write(ocr.file.file_name, n);
+}
+
+// Creates (or replaces) the named file and writes the first n bytes of
+// FontBuffer; the file is closed whether the write succeeded or not. For
+// programs that know the name without asking (a font builder); the name is
+// not kept in the file name buffer.
+//   name: as the file services take it, any length.
+//   n:    header, records and end mark: 144 x (records + 1) + 1.
+// Notes:
+//   1. A count beyond FontBuffer fails before anything is created.
+//   2. A write that stores fewer bytes than asked (a full disk) fails.
+bool font_write(const char* name, uint16_t n)
+{
+    if (n > kFontBufferBytes) return false;
+    const uint16_t created = dos_create(name);
     ocr.file.handle = created;
     if (created == kNoHandle) return false;
     const bool written = dos_write(created, font_bytes(), n);

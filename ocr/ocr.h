@@ -18,6 +18,9 @@ bool font_reload(uint16_t* bytes_read);
 // Prompt for a name, create the file and write the first n bytes of
 // FontBuffer. Fails when fewer bytes are stored than asked.
 bool font_save(uint16_t n);
+// Create the named file and write the first n bytes of FontBuffer, with no
+// prompt: what font_save does once it has the name.
+bool font_write(const char* name, uint16_t n);
 // Byte 0 of the header 0, the mark of slot 0 the end mark, font_save(145).
 bool font_new();
 
