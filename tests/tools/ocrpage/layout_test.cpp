@@ -1,0 +1,236 @@
+// Layout on pages drawn in the test: runs, components, lines, characters,
+// splits and blanks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/tools/ocrpage/draw.h"
+#include "tools/ocrpage/components.h"
+#include "tools/ocrpage/layout.h"
+
+namespace {
+
+constexpr uint32_t kPitch = 16;  // cell width of the drawn blocks
+
+std::vector<InkRun> runs_of_row(const Bitmap& page, uint32_t y)
+{
+    std::vector<InkRun> runs;
+    find_row_runs(page, y, &runs);
+    return runs;
+}
+
+TEST(OcrpageRuns, RunsAcrossWordsAndToTheRightEdge)
+{
+    Bitmap page(150, 1);
+    fill(page, 0, 0, 1, 1);      // the first pixel alone
+    fill(page, 60, 0, 10, 1);    // across the first 64-bit word's end
+    fill(page, 72, 0, 1, 1);
+    fill(page, 140, 0, 10, 1);   // up to the last pixel of a width not a multiple of 8
+    const std::vector<InkRun> runs = runs_of_row(page, 0);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].x0, 0);   EXPECT_EQ(runs[0].x1, 1);
+    EXPECT_EQ(runs[1].x0, 60);  EXPECT_EQ(runs[1].x1, 70);
+    EXPECT_EQ(runs[2].x0, 72);  EXPECT_EQ(runs[2].x1, 73);
+    EXPECT_EQ(runs[3].x0, 140); EXPECT_EQ(runs[3].x1, 150);
+}
+
+TEST(OcrpageRuns, InkPastTheWidthMakesNoRun)
+{
+    Bitmap page(12, 1);
+    page.row(0)[1] = 0x0F;  // bits for columns 12-15, past the width
+    EXPECT_TRUE(runs_of_row(page, 0).empty());
+}
+
+TEST(OcrpageComponents, DiagonalsJoinGapsDoNot)
+{
+    Bitmap page(20, 6);
+    fill(page, 2, 0, 1, 1);
+    fill(page, 3, 1, 1, 1);  // diagonal neighbour of (2,0)
+    fill(page, 2, 2, 3, 1);  // below both
+    fill(page, 10, 0, 1, 1);
+    fill(page, 12, 1, 1, 1); // one column apart: not touching
+    // A U shape: two arms that meet only in the bottom row, the arms' runs
+    // seen first as separate components.
+    fill(page, 15, 2, 1, 4);
+    fill(page, 18, 2, 1, 4);
+    fill(page, 15, 5, 4, 1);
+    PageInk ink;
+    find_components(page, &ink);
+    ASSERT_EQ(ink.components.size(), 4u);
+    EXPECT_EQ(ink.components[0].pixels, 5u);
+    EXPECT_EQ(ink.components[0].box.x0, 2);
+    EXPECT_EQ(ink.components[0].box.x1, 5);
+    EXPECT_EQ(ink.components[0].box.height(), 3);
+    EXPECT_EQ(ink.components[1].pixels, 1u);
+    EXPECT_EQ(ink.components[2].pixels, 1u);
+    EXPECT_EQ(ink.components[3].pixels, 4u + 4u + 2u);
+    EXPECT_EQ(ink.components[3].run_count, 7u);
+}
+
+// The characters of one line as a picture: '#' a character, ' ' a blank.
+std::string line_picture(const PageLayout& layout, const PageLine& line)
+{
+    std::string s;
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        const PageChar& c = layout.chars[line.first_char + i];
+        s += std::string(static_cast<size_t>(c.spaces_before), ' ') + '#';
+    }
+    return s;
+}
+
+TEST(OcrpageLayout, EmptyPageHasNoLines)
+{
+    PageLayout layout;
+    layout_page(Bitmap(300, 200), &layout);
+    EXPECT_TRUE(layout.lines.empty());
+    EXPECT_TRUE(layout.chars.empty());
+    layout_page(Bitmap(0, 0), &layout);
+    EXPECT_TRUE(layout.lines.empty());
+}
+
+TEST(OcrpageLayout, TwoLinesTopToBottomWithTheirBaselines)
+{
+    Bitmap page(200, 100);
+    for (uint32_t i = 0; i < 6; ++i) block(page, 10 + i * kPitch, 79);  // drawn first, lower
+    for (uint32_t i = 0; i < 4; ++i) block(page, 10 + i * kPitch, 39);
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 2u);
+    EXPECT_EQ(layout.lines[0].char_count, 4u);
+    EXPECT_EQ(layout.lines[0].baseline, 39);
+    EXPECT_EQ(layout.lines[1].char_count, 6u);
+    EXPECT_EQ(layout.lines[1].baseline, 79);
+    EXPECT_DOUBLE_EQ(layout.lines[1].advance, kPitch);
+    EXPECT_EQ(layout.lines[0].box.y0, 20);
+    EXPECT_EQ(layout.lines[0].box.x0, 13);
+}
+
+TEST(OcrpageLayout, BlanksOnePerAdvance)
+{
+    // Cells 0 1 2 _ 4 _ _ _ 8 9: one blank, then three.
+    Bitmap page(200, 40);
+    for (uint32_t cell : {0u, 1u, 2u, 4u, 8u, 9u}) block(page, 5 + cell * kPitch, 30);
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(line_picture(layout, layout.lines[0]), "### #   ##");
+}
+
+TEST(OcrpageLayout, NarrowCharactersSideBySideGetNoBlank)
+{
+    // "ii" in a wide cell leaves a gap of more than half the advance between
+    // the stems; their centres are still one advance apart.
+    Bitmap page(200, 40);
+    for (uint32_t cell = 0; cell < 6; ++cell) fill(page, 5 + cell * kPitch + 6, 12, 3, 19);
+    fill(page, 5 + 7 * kPitch + 6, 12, 3, 19);
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(line_picture(layout, layout.lines[0]), "###### #");
+}
+
+TEST(OcrpageLayout, DotOfIAndPartsOfColonJoinTheirCharacter)
+{
+    Bitmap page(200, 40);
+    block(page, 5, 30);
+    fill(page, 5 + kPitch + 7, 17, 3, 14);  // i: stem
+    fill(page, 5 + kPitch + 7, 11, 3, 3);   //    dot
+    fill(page, 5 + 2 * kPitch + 6, 15, 4, 4);  // ':' upper
+    fill(page, 5 + 2 * kPitch + 6, 27, 4, 4);  //     lower
+    block(page, 5 + 3 * kPitch, 30);
+    // '"': two strokes side by side, columns apart
+    fill(page, 5 + 4 * kPitch + 4, 11, 2, 6);
+    fill(page, 5 + 4 * kPitch + 9, 11, 2, 6);
+    block(page, 5 + 5 * kPitch, 30);
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    ASSERT_EQ(layout.lines[0].char_count, 6u);
+    EXPECT_EQ(line_picture(layout, layout.lines[0]), "######");
+    EXPECT_EQ(layout.chars[1].part_count, 2u);
+    EXPECT_EQ(layout.chars[1].box.y0, 11);
+    EXPECT_EQ(layout.chars[2].part_count, 2u);
+    EXPECT_EQ(layout.chars[4].part_count, 2u);
+    EXPECT_EQ(layout.lines[0].baseline, 30);
+}
+
+TEST(OcrpageLayout, RowOfDotsJoinsItsLine)
+{
+    // A line of "i" only: the dots lie in rows of their own, above a gap.
+    Bitmap page(200, 40);
+    for (uint32_t cell = 0; cell < 6; ++cell) {
+        fill(page, 5 + cell * kPitch + 7, 17, 3, 14);
+        fill(page, 5 + cell * kPitch + 7, 11, 3, 3);
+    }
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(layout.lines[0].char_count, 6u);
+    EXPECT_EQ(layout.chars[0].part_count, 2u);
+}
+
+TEST(OcrpageLayout, SpeckDroppedDotKept)
+{
+    Bitmap page(200, 60);
+    for (uint32_t cell = 0; cell < 5; ++cell) block(page, 5 + cell * kPitch, 30);
+    fill(page, 5 + 5 * kPitch + 7, 27, 4, 4);  // a full stop: kept
+    fill(page, 150, 50, 1, 1);                // specks: a pixel and a pair
+    fill(page, 30, 45, 2, 1);
+    fill(page, 180, 5, 1, 1);
+    PageLayout layout;
+    layout_page(page, &layout);
+    EXPECT_EQ(layout.specks, 3u);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(layout.lines[0].char_count, 6u);
+}
+
+TEST(OcrpageLayout, TouchingCharactersSplitAtTheLeastInk)
+{
+    Bitmap page(200, 40);
+    for (uint32_t cell : {0u, 1u, 4u, 5u, 6u, 7u}) block(page, 5 + cell * kPitch, 30);
+    // Cells 2 and 3 drawn wider, 14 columns each, joined by a bar of 2 rows
+    // at the bottom: one component 30 columns wide.
+    const uint32_t x = 5 + 2 * kPitch + 1;
+    fill(page, x, 11, 12, 20);
+    fill(page, x + 16, 11, 12, 20);
+    fill(page, x + 12, 29, 4, 2);
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    ASSERT_EQ(layout.lines[0].char_count, 8u);
+    EXPECT_EQ(line_picture(layout, layout.lines[0]), "########");
+    const PageChar& left = layout.chars[2];
+    const PageChar& right = layout.chars[3];
+    EXPECT_TRUE(left.split);
+    EXPECT_TRUE(right.split);
+    EXPECT_EQ(left.box.x0, static_cast<int32_t>(x));
+    // The cut falls in the neck (columns x+12 to x+15, two pixels each).
+    EXPECT_GE(left.box.x1, static_cast<int32_t>(x + 12));
+    EXPECT_LE(left.box.x1, static_cast<int32_t>(x + 16));
+    EXPECT_EQ(right.box.x0, left.box.x1);
+    EXPECT_EQ(right.box.x1, static_cast<int32_t>(x + 28));
+
+    const Bitmap ink = character_ink(layout, right);
+    EXPECT_EQ(ink.width, static_cast<uint32_t>(right.box.width()));
+    EXPECT_EQ(ink.height, 20u);
+    EXPECT_TRUE(ink.ink(ink.width - 1, 0));
+}
+
+TEST(OcrpageLayout, CharacterInkHoldsOnlyItsOwnComponents)
+{
+    // A tall stroke of the next character reaches into this one's box rows,
+    // not its columns; a mark of the line above reaches into its box.
+    Bitmap page(100, 60);
+    for (uint32_t cell = 0; cell < 5; ++cell) block(page, 5 + cell * kPitch, 50);
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    const Bitmap ink = character_ink(layout, layout.chars[0]);
+    EXPECT_EQ(ink.width, 10u);
+    EXPECT_EQ(ink.height, 20u);
+    for (uint32_t y = 0; y < ink.height; ++y)
+        for (uint32_t x2 = 0; x2 < ink.width; ++x2) EXPECT_TRUE(ink.ink(x2, y));
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Connected components of a page's ink, found on horizontal runs rather than
+// pixel by pixel: a run joins the runs of the row above that it touches,
+// diagonals included (8-connectivity).
+#pragma once
+
+#include <cstddef>  // bitmap.h uses size_t
+#include <cstdint>
+#include <vector>
+
+#include "tools/imageio/bitmap.h"
+
+// A rectangle of page pixels, half-open: columns x0 to x1 - 1, rows y0 to
+// y1 - 1. An empty box has x0 >= x1.
+struct Box {
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+
+    int32_t width() const { return x1 - x0; }
+    int32_t height() const { return y1 - y0; }
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    void add(const Box& other);
+};
+
+// Ink pixels x0 to x1 - 1 of row y.
+struct InkRun {
+    int32_t y;
+    int32_t x0;
+    int32_t x1;
+};
+
+struct Component {
+    Box box;
+    uint32_t pixels = 0;
+    uint32_t first_run = 0;  // into PageInk::component_runs
+    uint32_t run_count = 0;
+};
+
+struct PageInk {
+    std::vector<InkRun> runs;                 // in page order: row by row, left to right
+    std::vector<Component> components;     // in the order of their first run
+    std::vector<uint32_t> component_runs;  // run indices grouped by component, in page order
+};
+
+// Fills ink with the page's runs and components. The vectors are reused, so a
+// caller that reads many pages keeps one PageInk.
+void find_components(const Bitmap& page, PageInk* ink);
+
+// Appends the runs of row y (ink pixels x0 to x1 - 1) to runs.
+void find_row_runs(const Bitmap& page, uint32_t y, std::vector<InkRun>* runs);

@@ -1,0 +1,353 @@
+// Lines, characters, splits and blanks from a page's components.
+#include "tools/ocrpage/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A character being built: its box and its components.
+struct Group {
+    Box box;
+    std::vector<uint32_t> parts;
+    bool split = false;
+};
+
+double centre(const Box& b) { return (b.x0 + b.x1) / 2.0; }
+
+// The typical height of the page's components: the median of their heights
+// with each component weighted by its ink, so that thousands of noise pixels
+// do not outweigh the characters.
+int32_t weighted_median_height(const PageInk& ink)
+{
+    std::vector<std::pair<int32_t, uint32_t>> heights;
+    uint64_t total = 0;
+    for (const Component& c : ink.components) {
+        heights.push_back({c.box.height(), c.pixels});
+        total += c.pixels;
+    }
+    if (heights.empty()) return 0;
+    std::sort(heights.begin(), heights.end());
+    uint64_t seen = 0;
+    for (const auto& [h, pixels] : heights) {
+        seen += pixels;
+        if (seen * 2 >= total) return h;
+    }
+    return heights.back().first;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Components whose rows overlap, as lines (component numbers), top to bottom.
+std::vector<std::vector<uint32_t>> group_rows(const PageInk& ink, const std::vector<uint32_t>& kept)
+{
+    std::vector<uint32_t> order = kept;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return ink.components[a].box.y0 < ink.components[b].box.y0;
+    });
+    std::vector<std::vector<uint32_t>> lines;
+    int32_t bottom = 0;
+    for (uint32_t i : order) {
+        const Box& b = ink.components[i].box;
+        if (lines.empty() || b.y0 >= bottom) {
+            lines.push_back({});
+            bottom = b.y1;
+        }
+        lines.back().push_back(i);
+        bottom = std::max(bottom, b.y1);
+    }
+    return lines;
+}
+
+Box rows_box(const PageInk& ink, const std::vector<uint32_t>& parts)
+{
+    Box box;
+    for (uint32_t i : parts) box.add(ink.components[i].box);
+    return box;
+}
+
+// A line less than half as tall as the page's median line, close to a
+// neighbour, is a row of detached marks (dots, accents) of that neighbour.
+void join_thin_lines(const PageInk& ink, std::vector<std::vector<uint32_t>>* lines)
+{
+    bool joined = true;
+    while (joined && lines->size() > 1) {
+        joined = false;
+        std::vector<double> heights;
+        for (const auto& l : *lines) heights.push_back(rows_box(ink, l).height());
+        const double typical = median(heights);
+        for (size_t i = 0; i < lines->size(); ++i) {
+            const Box b = rows_box(ink, (*lines)[i]);
+            if (b.height() * 2 >= typical) continue;
+            double best_gap = typical / 2;
+            size_t target = i;
+            if (i > 0) {
+                const double gap = b.y0 - rows_box(ink, (*lines)[i - 1]).y1;
+                if (gap < best_gap) best_gap = gap, target = i - 1;
+            }
+            if (i + 1 < lines->size()) {
+                const double gap = rows_box(ink, (*lines)[i + 1]).y0 - b.y1;
+                if (gap < best_gap) best_gap = gap, target = i + 1;
+            }
+            if (target == i) continue;
+            auto& into = (*lines)[target];
+            into.insert(into.end(), (*lines)[i].begin(), (*lines)[i].end());
+            lines->erase(lines->begin() + static_cast<std::ptrdiff_t>(i));
+            joined = true;
+            break;
+        }
+    }
+}
+
+// Components of one line whose columns overlap, left to right.
+std::vector<Group> group_columns(const PageInk& ink, std::vector<uint32_t> parts)
+{
+    std::sort(parts.begin(), parts.end(), [&](uint32_t a, uint32_t b) {
+        return ink.components[a].box.x0 < ink.components[b].box.x0;
+    });
+    std::vector<Group> groups;
+    for (uint32_t i : parts) {
+        const Box& b = ink.components[i].box;
+        if (groups.empty() || b.x0 >= groups.back().box.x1) groups.push_back({});
+        groups.back().box.add(b);
+        groups.back().parts.push_back(i);
+    }
+    return groups;
+}
+
+std::vector<double> centre_distances(const std::vector<Group>& groups)
+{
+    std::vector<double> d;
+    for (size_t i = 1; i < groups.size(); ++i)
+        d.push_back(centre(groups[i].box) - centre(groups[i - 1].box));
+    return d;
+}
+
+// The advance: the most common centre distance (the one with the most
+// others within a tenth of it), so that blanks, touching pairs and a few
+// odd glyphs do not pull it; the median of that cluster.
+double advance_of(std::vector<double> distances)
+{
+    if (distances.empty()) return 0;
+    std::sort(distances.begin(), distances.end());
+    size_t best_lo = 0, best_hi = 0;
+    size_t lo = 0, hi = 0;
+    for (size_t i = 0; i < distances.size(); ++i) {
+        const double d = distances[i];
+        while (distances[lo] < 0.9 * d) ++lo;
+        if (hi < i) hi = i;
+        while (hi + 1 < distances.size() && distances[hi + 1] <= 1.1 * d) ++hi;
+        if (hi - lo > best_hi - best_lo) best_lo = lo, best_hi = hi;
+    }
+    return median(std::vector<double>(distances.begin() + static_cast<std::ptrdiff_t>(best_lo),
+                                      distances.begin() + static_cast<std::ptrdiff_t>(best_hi) + 1));
+}
+
+// Parts side by side that together fit well inside one advance belong to one
+// character (the strokes of a double quote): two characters span at least
+// an advance less the room around them.
+void join_narrow_parts(std::vector<Group>* groups, double advance)
+{
+    for (size_t i = 1; i < groups->size();) {
+        Group& left = (*groups)[i - 1];
+        Group& right = (*groups)[i];
+        Box both = left.box;
+        both.add(right.box);
+        if (both.width() <= 0.8 * advance && right.box.x0 - left.box.x1 < 0.35 * advance) {
+            left.box = both;
+            left.parts.insert(left.parts.end(), right.parts.begin(), right.parts.end());
+            groups->erase(groups->begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+// The ink of the group's components per column of its box.
+std::vector<uint32_t> column_ink(const PageInk& ink, const Group& g)
+{
+    std::vector<uint32_t> counts(static_cast<size_t>(g.box.width()), 0);
+    for (uint32_t part : g.parts) {
+        const Component& c = ink.components[part];
+        for (uint32_t k = 0; k < c.run_count; ++k) {
+            const InkRun& r = ink.runs[ink.component_runs[c.first_run + k]];
+            for (int32_t x = r.x0; x < r.x1; ++x) ++counts[static_cast<size_t>(x - g.box.x0)];
+        }
+    }
+    return counts;
+}
+
+// The box of the group's ink within columns x0 to x1 - 1.
+Box clipped_box(const PageInk& ink, const Group& g, int32_t x0, int32_t x1)
+{
+    Box box;
+    for (uint32_t part : g.parts) {
+        const Component& c = ink.components[part];
+        if (c.box.x1 <= x0 || c.box.x0 >= x1) continue;
+        for (uint32_t k = 0; k < c.run_count; ++k) {
+            const InkRun& r = ink.runs[ink.component_runs[c.first_run + k]];
+            const int32_t a = std::max(r.x0, x0);
+            const int32_t b = std::min(r.x1, x1);
+            if (a < b) box.add({a, r.y, b, r.y + 1});
+        }
+    }
+    return box;
+}
+
+// Cuts a group wider than 1.5 advances into round(width / advance) pieces;
+// each cut lies in the column of least ink within a quarter advance of its
+// even place.
+void split_wide(const PageInk& ink, std::vector<Group>* groups, double advance)
+{
+    if (advance <= 0) return;
+    std::vector<Group> out;
+    for (Group& g : *groups) {
+        const int32_t w = g.box.width();
+        if (w <= 1.5 * advance) {
+            out.push_back(std::move(g));
+            continue;
+        }
+        const int32_t pieces = std::max<int32_t>(2, static_cast<int32_t>(std::lround(w / advance)));
+        const std::vector<uint32_t> counts = column_ink(ink, g);
+        const int32_t reach = std::max<int32_t>(1, static_cast<int32_t>(advance / 4));
+        std::vector<int32_t> cuts{g.box.x0};
+        for (int32_t k = 1; k < pieces; ++k) {
+            const int32_t even = static_cast<int32_t>(std::lround(k * static_cast<double>(w) / pieces));
+            int32_t best = even;
+            for (int32_t x = std::max(even - reach, cuts.back() - g.box.x0 + 1);
+                 x <= std::min(even + reach, w - 1); ++x) {
+                const auto at = [&](int32_t c) { return counts[static_cast<size_t>(c)]; };
+                if (at(x) < at(best) || (at(x) == at(best) && std::abs(x - even) < std::abs(best - even)))
+                    best = x;
+            }
+            cuts.push_back(g.box.x0 + std::clamp(best, cuts.back() - g.box.x0 + 1, w - 1));
+        }
+        cuts.push_back(g.box.x1);
+        for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+            Group piece;
+            piece.box = clipped_box(ink, g, cuts[k], cuts[k + 1]);
+            if (piece.box.empty()) continue;
+            for (uint32_t part : g.parts) {
+                const Box& b = ink.components[part].box;
+                if (b.x1 > cuts[k] && b.x0 < cuts[k + 1]) piece.parts.push_back(part);
+            }
+            piece.split = true;
+            out.push_back(std::move(piece));
+        }
+    }
+    *groups = std::move(out);
+}
+
+int32_t most_common_bottom(const std::vector<Group>& groups)
+{
+    std::vector<int32_t> bottoms;
+    for (const Group& g : groups) bottoms.push_back(g.box.y1 - 1);
+    std::sort(bottoms.begin(), bottoms.end());
+    int32_t best = bottoms.front(), best_count = 0;
+    for (size_t i = 0; i < bottoms.size();) {
+        size_t j = i;
+        while (j < bottoms.size() && bottoms[j] == bottoms[i]) ++j;
+        // Ties go to the lower row: the baseline lies under raised marks.
+        if (static_cast<int32_t>(j - i) >= best_count) best = bottoms[i], best_count = static_cast<int32_t>(j - i);
+        i = j;
+    }
+    return best;
+}
+
+}  // namespace
+
+bool is_speck(const Component& c, int32_t ink_height)
+{
+    return c.pixels <= 2 || std::max(c.box.width(), c.box.height()) * 12 <= ink_height;
+}
+
+void layout_page(const Bitmap& page, PageLayout* layout)
+{
+    find_components(page, &layout->ink);
+    layout->parts.clear();
+    layout->chars.clear();
+    layout->lines.clear();
+    layout->specks = 0;
+    const PageInk& ink = layout->ink;
+    layout->ink_height = weighted_median_height(ink);
+
+    std::vector<uint32_t> kept;
+    for (uint32_t i = 0; i < ink.components.size(); ++i) {
+        if (is_speck(ink.components[i], layout->ink_height)) {
+            ++layout->specks;
+        } else {
+            kept.push_back(i);
+        }
+    }
+    std::vector<std::vector<uint32_t>> rows = group_rows(ink, kept);
+    join_thin_lines(ink, &rows);
+    std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+        return rows_box(ink, a).y0 < rows_box(ink, b).y0;
+    });
+
+    std::vector<std::vector<Group>> lines;
+    std::vector<double> all_distances;
+    for (const auto& r : rows) {
+        lines.push_back(group_columns(ink, r));
+        const std::vector<double> d = centre_distances(lines.back());
+        all_distances.insert(all_distances.end(), d.begin(), d.end());
+    }
+    // The page's advance serves lines too short to show their own.
+    const double page_advance = advance_of(all_distances);
+
+    for (std::vector<Group>& groups : lines) {
+        std::vector<double> d = centre_distances(groups);
+        double advance = d.size() >= 4 ? advance_of(d) : page_advance;
+        if (advance <= 0) advance = rows_box(ink, groups.front().parts).height();
+        join_narrow_parts(&groups, advance);
+        split_wide(ink, &groups, advance);
+        d = centre_distances(groups);
+        if (d.size() >= 4) advance = advance_of(d);
+
+        PageLine line;
+        line.advance = advance;
+        line.baseline = most_common_bottom(groups);
+        line.first_char = static_cast<uint32_t>(layout->chars.size());
+        for (size_t i = 0; i < groups.size(); ++i) {
+            PageChar c;
+            c.box = groups[i].box;
+            c.first_part = static_cast<uint32_t>(layout->parts.size());
+            c.part_count = static_cast<uint32_t>(groups[i].parts.size());
+            c.split = groups[i].split;
+            layout->parts.insert(layout->parts.end(), groups[i].parts.begin(), groups[i].parts.end());
+            if (i > 0) {
+                const double steps = (centre(groups[i].box) - centre(groups[i - 1].box)) / advance;
+                c.spaces_before = std::max<int32_t>(0, static_cast<int32_t>(std::lround(steps)) - 1);
+            }
+            line.box.add(c.box);
+            layout->chars.push_back(c);
+        }
+        line.char_count = static_cast<uint32_t>(groups.size());
+        layout->lines.push_back(line);
+    }
+}
+
+Bitmap character_ink(const PageLayout& layout, const PageChar& c)
+{
+    Bitmap out(static_cast<uint32_t>(std::max(0, c.box.width())),
+               static_cast<uint32_t>(std::max(0, c.box.height())));
+    const PageInk& ink = layout.ink;
+    for (uint32_t p = 0; p < c.part_count; ++p) {
+        const Component& comp = ink.components[layout.parts[c.first_part + p]];
+        for (uint32_t k = 0; k < comp.run_count; ++k) {
+            const InkRun& r = ink.runs[ink.component_runs[comp.first_run + k]];
+            if (r.y < c.box.y0 || r.y >= c.box.y1) continue;
+            const int32_t a = std::max(r.x0, c.box.x0);
+            const int32_t b = std::min(r.x1, c.box.x1);
+            for (int32_t x = a; x < b; ++x)
+                out.set_ink(static_cast<uint32_t>(x - c.box.x0), static_cast<uint32_t>(r.y - c.box.y0));
+        }
+    }
+    return out;
+}

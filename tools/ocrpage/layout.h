@@ -1,0 +1,61 @@
+// Page layout: the ink of a page cut into text lines and characters, with
+// the blanks between characters of a fixed-pitch line.
+//
+//   1. 8-connected components on runs (components.h).
+//   2. Specks far smaller than the text are dropped.
+//   3. Components whose rows overlap form a line; a line much thinner than
+//      the others (the dots of a row of "i", say) joins its nearest line.
+//   4. Within a line, components whose columns overlap form a character, so
+//      the dot of "i" and the parts of ":" or "%" join their character; parts
+//      that together fit well inside one advance (the two strokes of a
+//      double quote) do too.
+//   5. The advance is the line's median distance between character centres
+//      (the page's when the line is too short to tell); a character wider
+//      than 1.5 advances is split at the advance, each cut in the column of
+//      least ink near it.
+//   6. Blanks: a centre distance of k advances puts k - 1 blanks in front of
+//      a character, so fixed-pitch columns stay aligned.
+#pragma once
+
+#include <cstddef>  // bitmap.h uses size_t
+#include <cstdint>
+#include <vector>
+
+#include "tools/imageio/bitmap.h"
+#include "tools/ocrpage/components.h"
+
+struct PageChar {
+    Box box;                   // its ink on the page
+    uint32_t first_part = 0;   // into PageLayout::parts: component numbers
+    uint32_t part_count = 0;
+    int32_t spaces_before = 0; // blanks between it and the character before
+    bool split = false;        // cut out of a wider run of touching ink
+};
+
+struct PageLine {
+    Box box;
+    int32_t baseline = 0;      // the most common bottom row of its characters
+    double advance = 0;        // character advance in pixels
+    uint32_t first_char = 0;   // into PageLayout::chars
+    uint32_t char_count = 0;
+};
+
+struct PageLayout {
+    PageInk ink;
+    std::vector<uint32_t> parts;
+    std::vector<PageChar> chars;
+    std::vector<PageLine> lines;  // top to bottom
+    uint32_t specks = 0;          // components dropped as specks
+    int32_t ink_height = 0;       // typical component height, weighted by ink
+};
+
+// Lays out page into layout (vectors reused). A page without ink gives no line.
+void layout_page(const Bitmap& page, PageLayout* layout);
+
+// The character's own ink (only its components, and for a split character
+// only its columns) in a bitmap the size of its box.
+Bitmap character_ink(const PageLayout& layout, const PageChar& c);
+
+// True when a component of this size and ink is a speck on a page whose
+// typical component is ink_height rows tall.
+bool is_speck(const Component& c, int32_t ink_height);
