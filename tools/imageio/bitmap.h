@@ -3,6 +3,7 @@
 // bit 7 of a row's first byte, 1 = ink. Bits past `width` in a row are 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
