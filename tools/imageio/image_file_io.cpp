@@ -1,0 +1,336 @@
+#include "tools/imageio/image_file_io.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "imageview/image_file.h"
+#include "linecodec/mh_codec.h"
+
+namespace {
+
+constexpr uint16_t kInfo0 = 203;
+constexpr uint16_t kInfo1 = 195;
+constexpr uint16_t kLineStart = 12;
+constexpr uint16_t kFirstLine = 97;
+
+uint8_t reversed(uint8_t v)
+{
+    v = static_cast<uint8_t>((v & 0xF0) >> 4 | (v & 0x0F) << 4);
+    v = static_cast<uint8_t>((v & 0xCC) >> 2 | (v & 0x33) << 2);
+    return static_cast<uint8_t>((v & 0xAA) >> 1 | (v & 0x55) << 1);
+}
+
+// The line codec's residency decides the viewer's reading; it is set for
+// the one load and put back as it was.
+class CodecResidency {
+public:
+    explicit CodecResidency(bool resident)
+    {
+        const char* old = std::getenv("LINE_CODEC");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (resident)
+            ::unsetenv("LINE_CODEC");
+        else
+            ::setenv("LINE_CODEC", "off", 1);
+    }
+    ~CodecResidency()
+    {
+        if (had_)
+            ::setenv("LINE_CODEC", old_.c_str(), 1);
+        else
+            ::unsetenv("LINE_CODEC");
+    }
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
+void close_viewer_file()
+{
+    if (image_state.handle != kNoHandle) dos_close(image_state.handle);
+    image_state.handle = kNoHandle;
+}
+
+// What one full reading by the viewer's routines gave.
+struct Reading {
+    bool loaded = false;      // image_open_file succeeded
+    bool complete = false;    // every refill succeeded to the end of the data
+    uint32_t rows = 0;        // rows obtained before any failure
+    uint16_t row_bytes = 0;
+    uint16_t row_count = 0;
+    bool too_many_rows = false;
+    std::vector<uint8_t> bits;  // rows as Bitmap rows, bit 7 leftmost
+};
+
+// Takes the rows the viewer holds, in Bitmap order.
+void take_rows(Reading* r)
+{
+    const uint16_t row_bytes = image_state.header.row_bytes;
+    const size_t start = r->bits.size();
+    const size_t count = size_t{image_state.rows_held} * row_bytes;
+    r->bits.resize(start + count);
+    const uint8_t* from = image_state.row_buffer;
+    uint8_t* to = r->bits.data() + start;
+    for (size_t i = 0; i < count; ++i) to[i] = image_state.reverse_table[from[i]];
+    r->rows += image_state.rows_held;
+}
+
+// Load, then refill until the data ends, exactly as the viewer would while
+// scrolling, taking every row once.
+Reading read_with_viewer(const char* name, bool coded)
+{
+    Reading r;
+    CodecResidency residency(coded);
+    image_state = ImageState{};
+    std::strncpy(image_state.file_name, name, kFileNameLength);
+    r.loaded = image_open_file();
+    r.row_bytes = image_state.header.row_bytes;
+    r.row_count = image_state.header.row_count;
+    if (!r.loaded) {
+        close_viewer_file();
+        return r;
+    }
+    for (;;) {
+        take_rows(&r);
+        if (r.rows > kMaxImageRows) {
+            r.too_many_rows = true;
+            break;
+        }
+        if (image_state.at_end == kAtEnd) {
+            r.complete = true;
+            break;
+        }
+        image_state.top_row = image_state.capacity;
+        if (!image_refill()) break;
+    }
+    close_viewer_file();
+    return r;
+}
+
+// A name the viewer's 35-character file name field can hold for any path:
+// the process's own descriptor of the file, or the path when /proc is
+// missing and the path is short enough.
+class ViewerName {
+public:
+    bool open(const std::string& path, std::string* error)
+    {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            *error = std::strerror(errno);
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+            *error = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : errno);
+            return false;
+        }
+        size_ = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+        std::snprintf(name_, sizeof name_, "/proc/self/fd/%d", fd_);
+        const uint16_t probe = dos_open(name_);
+        if (probe != kNoHandle) {
+            dos_close(probe);
+            return true;
+        }
+        if (path.size() > kFileNameLength) {
+            *error = "name too long to open without /proc";
+            return false;
+        }
+        std::snprintf(name_, sizeof name_, "%s", path.c_str());
+        return true;
+    }
+    ~ViewerName()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    const char* name() const { return name_; }
+    uint64_t size() const { return size_; }
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    char name_[kFileNameLength + 1] = {};
+};
+
+bool fail(std::string* error, const std::string& message)
+{
+    *error = message;
+    return false;
+}
+
+// True (with the message) when the header leaves no room for a row.
+bool header_fault(const Reading& r, std::string* error)
+{
+    if (r.row_bytes != 0 && r.row_bytes <= kMaxRawRowBytes) return false;
+    *error = "not an image file: its header gives " + std::to_string(r.row_bytes) +
+             " bytes a row (1 to 40960 can be read)";
+    return true;
+}
+
+// The viewer's reading says only that a read failed; to name the row and
+// the reason the records are walked once more here, for the message alone.
+std::string first_record_fault(const char* name, uint16_t row_bytes)
+{
+    FILE* in = std::fopen(name, "rb");
+    if (in == nullptr || std::fseek(in, kImageHeaderBytes, SEEK_SET) != 0) {
+        if (in != nullptr) std::fclose(in);
+        return "line records unreadable";
+    }
+    std::vector<uint8_t> row(row_bytes);
+    uint8_t data[kMaxRecordBytes];
+    std::string fault;
+    for (uint32_t y = 0; fault.empty(); ++y) {
+        uint8_t prefix[kRecordPrefixBytes];
+        const size_t got = std::fread(prefix, 1, sizeof prefix, in);
+        const uint16_t length = static_cast<uint16_t>(prefix[0] | prefix[1] << 8);
+        if (got == 0 && y == 0)
+            fault = "no line records";
+        else if (got == 0)
+            fault = "line records end cleanly";  // a read error, not the data
+        else if (got < sizeof prefix)
+            fault = "row " + std::to_string(y) + ": record cut short";
+        else if (length == 0)
+            fault = "line records end cleanly";
+        else if (length > kMaxRecordBytes)
+            fault = "row " + std::to_string(y) + ": record of " + std::to_string(length) +
+                    " bytes, more than the 2010 a record holds";
+        else if (std::fread(data, 1, length, in) != length)
+            fault = "row " + std::to_string(y) + ": record cut short";
+        else {
+            const uint16_t bits = mh_decode_line(data, length, row.data(), row.size());
+            if (bits != uint32_t{row_bytes} * 8)
+                fault = "row " + std::to_string(y) + ": record decodes to " +
+                        (bits == 0 ? std::string("nothing (bad code)") : std::to_string(bits) + " pixels") +
+                        ", not " + std::to_string(uint32_t{row_bytes} * 8);
+        }
+    }
+    std::fclose(in);
+    return fault;
+}
+
+bool coded_fault(const char* name, const Reading& r, std::string* error)
+{
+    if (r.too_many_rows) return fail(error, "more than 65535 rows of line records");
+    return fail(error, "damaged line records: " + first_record_fault(name, r.row_bytes));
+}
+
+bool raw_fits(const Reading& raw, uint64_t size)
+{
+    if (size < kImageHeaderBytes || raw.row_bytes == 0) return false;
+    const uint64_t data = size - kImageHeaderBytes;
+    return data % raw.row_bytes == 0 && data / raw.row_bytes == raw.row_count;
+}
+
+bool hand_over(Reading& r, Bitmap* page, std::string* error)
+{
+    if (r.too_many_rows) return fail(error, "more than 65535 rows");
+    if (r.rows == 0) return fail(error, "the image file holds no rows");
+    Bitmap result;
+    result.width = uint32_t{r.row_bytes} * 8;
+    result.height = r.rows;
+    result.stride = r.row_bytes;
+    result.bits = std::move(r.bits);
+    *page = std::move(result);
+    return true;
+}
+
+}  // namespace
+
+bool image_header_plausible(const uint8_t* bytes, size_t size)
+{
+    if (size < 10) return false;
+    const uint32_t row_bytes = bytes[8] | uint32_t{bytes[9]} << 8;
+    return row_bytes != 0 && row_bytes <= kMaxRawRowBytes;
+}
+
+bool read_image_file(const std::string& path, ImageRows how, Bitmap* page, std::string* error, bool* coded)
+{
+    ViewerName file;
+    if (!file.open(path, error)) return false;
+
+    if (how != ImageRows::raw) {
+        Reading r = read_with_viewer(file.name(), true);
+        if (header_fault(r, error)) return false;
+        const bool good = r.loaded && r.complete && !r.too_many_rows;
+        if (how == ImageRows::coded || (good && r.rows > 0)) {
+            if (!good) return coded_fault(file.name(), r, error);
+            if (coded != nullptr) *coded = true;
+            return hand_over(r, page, error);
+        }
+        // Not line records throughout: raw rows if their count is the header's.
+        Reading raw = read_with_viewer(file.name(), false);
+        if (!raw_fits(raw, file.size())) {
+            if (good) return fail(error, "the image file holds no rows");
+            return coded_fault(file.name(), r, error);
+        }
+        if (coded != nullptr) *coded = false;
+        return hand_over(raw, page, error);
+    }
+    Reading raw = read_with_viewer(file.name(), false);
+    if (header_fault(raw, error)) return false;
+    if (!raw.loaded || !raw.complete) return fail(error, "read error");
+    if (coded != nullptr) *coded = false;
+    return hand_over(raw, page, error);
+}
+
+std::string image_file_limit(const Bitmap& page, bool coded)
+{
+    if (page.width == 0 || page.height == 0) return "an empty page cannot be an image file";
+    if (page.height > kMaxImageRows)
+        return std::to_string(page.height) + " rows: an image file holds at most 65535";
+    const uint32_t most = coded ? kMaxCodedRowBytes : kMaxRawRowBytes;
+    if (page.stride > most)
+        return "width " + std::to_string(page.width) + ": " + (coded ? "coded" : "raw") +
+               " image files take at most " + std::to_string(most * 8) + " pixels a row" +
+               (coded ? " (raw files " + std::to_string(kMaxRawRowBytes * 8) + ")" : "");
+    return {};
+}
+
+bool write_image_file(const Bitmap& page, bool coded, FILE* out, std::string* error)
+{
+    const std::string limit = image_file_limit(page, coded);
+    if (!limit.empty()) return fail(error, limit);
+
+    ImageHeader header = {};
+    header.info0 = kInfo0;
+    header.info1 = kInfo1;
+    header.line_start = kLineStart;
+    header.first_line = kFirstLine;
+    header.row_bytes = static_cast<uint16_t>(page.stride);
+    header.row_count = static_cast<uint16_t>(page.height);
+
+    std::vector<uint8_t> data(sizeof header);
+    std::memcpy(data.data(), &header, sizeof header);
+    if (coded) {
+        // Every pixel of the last byte is coded, padding included, since the
+        // reader wants exactly 8 x row_bytes bits back.
+        const uint32_t pixels = page.stride * 8;
+        data.reserve(data.size() + size_t{page.height} * (page.stride / 4 + 8));
+        uint8_t record[kRecordPrefixBytes + kMaxRecordBytes];
+        for (uint32_t y = 0; y < page.height; ++y) {
+            size_t length = 0;
+            if (!mh_encode_line(page.row(y), pixels, record + kRecordPrefixBytes, kMaxRecordBytes, &length))
+                return fail(error, "row " + std::to_string(y) + " codes to more than 2010 bytes; write it raw");
+            const uint16_t length16 = static_cast<uint16_t>(length);
+            const uint16_t line_info = static_cast<uint16_t>(y);
+            std::memcpy(record, &length16, 2);
+            std::memcpy(record + 2, &line_info, 2);
+            data.insert(data.end(), record, record + kRecordPrefixBytes + length);
+        }
+        const uint8_t end_record[kRecordPrefixBytes] = {};
+        data.insert(data.end(), end_record, end_record + kRecordPrefixBytes);
+    } else {
+        const size_t start = data.size();
+        data.resize(start + page.bits.size());
+        for (size_t i = 0; i < page.bits.size(); ++i) data[start + i] = reversed(page.bits[i]);
+    }
+    if (std::fwrite(data.data(), 1, data.size(), out) != data.size() || std::ferror(out))
+        return fail(error, std::string("write error: ") + std::strerror(errno));
+    return true;
+}

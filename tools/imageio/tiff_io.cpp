@@ -1,0 +1,266 @@
+#include "tools/imageio/tiff_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <tiffio.h>
+#include <vector>
+
+#include "tools/imageio/output_file.h"
+#include "tools/imageio/page_limits.h"
+
+namespace {
+
+// libtiff's client I/O over a byte vector, for reading and for writing.
+struct MemoryTiff {
+    const uint8_t* data = nullptr;  // reading
+    size_t size = 0;
+    std::vector<uint8_t>* out = nullptr;  // writing
+    uint64_t position = 0;
+    std::string message;
+};
+
+tmsize_t memory_read(thandle_t handle, void* buffer, tmsize_t count)
+{
+    auto* m = static_cast<MemoryTiff*>(handle);
+    const size_t size = m->out != nullptr ? m->out->size() : m->size;
+    const uint8_t* data = m->out != nullptr ? m->out->data() : m->data;
+    if (count <= 0 || m->position >= size) return 0;
+    const size_t n = std::min<uint64_t>(static_cast<uint64_t>(count), size - m->position);
+    std::memcpy(buffer, data + m->position, n);
+    m->position += n;
+    return static_cast<tmsize_t>(n);
+}
+
+tmsize_t memory_write(thandle_t handle, void* buffer, tmsize_t count)
+{
+    auto* m = static_cast<MemoryTiff*>(handle);
+    if (m->out == nullptr || count < 0) return -1;
+    const uint64_t end = m->position + static_cast<uint64_t>(count);
+    if (end > kMaxPageBytes * 4) return -1;
+    if (end > m->out->size()) m->out->resize(end);
+    std::memcpy(m->out->data() + m->position, buffer, static_cast<size_t>(count));
+    m->position = end;
+    return count;
+}
+
+toff_t memory_seek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* m = static_cast<MemoryTiff*>(handle);
+    const uint64_t size = m->out != nullptr ? m->out->size() : m->size;
+    const uint64_t base = whence == SEEK_CUR ? m->position : whence == SEEK_END ? size : 0;
+    const uint64_t target = base + offset;
+    if (target > kMaxPageBytes * 4) return static_cast<toff_t>(-1);
+    m->position = target;
+    return target;
+}
+
+int memory_close(thandle_t)
+{
+    return 0;
+}
+
+toff_t memory_size(thandle_t handle)
+{
+    auto* m = static_cast<MemoryTiff*>(handle);
+    return m->out != nullptr ? m->out->size() : m->size;
+}
+
+// Reading maps the bytes, as libtiff does with files.
+int memory_map(thandle_t handle, void** base, toff_t* size)
+{
+    auto* m = static_cast<MemoryTiff*>(handle);
+    if (m->out != nullptr || m->data == nullptr) return 0;
+    *base = const_cast<uint8_t*>(m->data);
+    *size = m->size;
+    return 1;
+}
+
+void memory_unmap(thandle_t, void*, toff_t) {}
+
+int keep_error(TIFF*, void* user, const char* module, const char* format, va_list args)
+{
+    auto* m = static_cast<MemoryTiff*>(user);
+    if (m->message.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        m->message = module != nullptr && *module != 0 ? std::string(module) + ": " + text : text;
+    }
+    return 1;  // handled: libtiff prints nothing
+}
+
+int drop_warning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+TIFF* open_memory(MemoryTiff* m, const char* mode)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, keep_error, m);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, drop_warning, m);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxPageBytes * 2));
+    TIFF* tiff = TIFFClientOpenExt("TIFF", mode, m, memory_read, memory_write, memory_seek,
+                                   memory_close, memory_size, memory_map, memory_unmap, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
+bool fail(std::string* error, const MemoryTiff& m, const char* fallback)
+{
+    *error = m.message.empty() ? fallback : m.message;
+    return false;
+}
+
+// One-bit strips come straight into the rows; min-is-black files have 1
+// for white and are turned over.
+bool read_bilevel(TIFF* tiff, Bitmap* page, bool ones_are_white)
+{
+    if (static_cast<uint64_t>(TIFFScanlineSize64(tiff)) != page->stride) return false;
+    for (uint32_t y = 0; y < page->height; ++y)
+        if (TIFFReadScanline(tiff, page->row(y), y, 0) < 0) return false;
+    const uint32_t spare = page->stride * 8 - page->width;
+    const uint8_t keep = static_cast<uint8_t>(0xFF << spare);
+    for (uint32_t y = 0; y < page->height; ++y) {
+        uint8_t* row = page->row(y);
+        if (ones_are_white)
+            for (uint32_t i = 0; i < page->stride; ++i) row[i] = static_cast<uint8_t>(~row[i]);
+        row[page->stride - 1] &= keep;
+    }
+    return true;
+}
+
+bool read_rgba(TIFF* tiff, Bitmap* page, uint8_t threshold, MemoryTiff* m)
+{
+    char why[1024] = {};
+    if (!TIFFRGBAImageOK(tiff, why)) {
+        if (m->message.empty()) m->message = why;
+        return false;
+    }
+    if (uint64_t{page->width} * page->height * 4 > kMaxPageBytes * 4) {
+        m->message = "image too large for colour reading";
+        return false;
+    }
+    std::vector<uint32_t> raster(size_t{page->width} * page->height);
+    if (!TIFFReadRGBAImageOriented(tiff, page->width, page->height, raster.data(), ORIENTATION_TOPLEFT, 0))
+        return false;
+    const uint32_t* pixel = raster.data();
+    for (uint32_t y = 0; y < page->height; ++y)
+        for (uint32_t x = 0; x < page->width; ++x, ++pixel) {
+            const uint32_t alpha = TIFFGetA(*pixel);
+            const uint32_t grey = luminance(TIFFGetR(*pixel), TIFFGetG(*pixel), TIFFGetB(*pixel));
+            const uint32_t over_white = (grey * alpha + 255 * (255 - alpha) + 127) / 255;
+            if (grey_is_ink(over_white, threshold)) page->set_ink(x, y);
+        }
+    return true;
+}
+
+bool read_open(TIFF* tiff, Bitmap* page, uint8_t threshold, MemoryTiff* m, std::string* error)
+{
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE;
+    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
+        return fail(error, *m, "TIFF without an image size");
+    if (!page_size_ok(width, height, error)) return false;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+
+    Bitmap result(width, height);
+    const bool bilevel = bits == 1 && samples == 1 &&
+                         (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
+    bool ok;
+    if (bilevel && !TIFFIsTiled(tiff))
+        ok = read_bilevel(tiff, &result, photometric == PHOTOMETRIC_MINISBLACK);
+    else
+        ok = read_rgba(tiff, &result, bilevel ? 128 : threshold, m);
+    if (!ok) return fail(error, *m, "damaged TIFF image data");
+    *page = std::move(result);
+    return true;
+}
+
+bool write_open(TIFF* tiff, const Bitmap& page, bool compress)
+{
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compress ? COMPRESSION_CCITTRLE : COMPRESSION_NONE);
+    // Strips of about 8 KB of rows, as readers expect.
+    const uint32_t rows_per_strip = std::max<uint32_t>(1, 8192 / std::max<uint32_t>(1, page.stride));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::min(rows_per_strip, page.height));
+    std::vector<uint8_t> row(page.stride);
+    for (uint32_t y = 0; y < page.height; ++y) {
+        // libtiff may code in place; the page stays untouched.
+        std::memcpy(row.data(), page.row(y), page.stride);
+        if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0) return false;
+    }
+    return TIFFWriteDirectory(tiff) != 0;
+}
+
+}  // namespace
+
+bool read_tiff_bytes(const uint8_t* data, size_t size, Bitmap* page, uint8_t threshold, std::string* error)
+{
+    MemoryTiff m;
+    m.data = data;
+    m.size = size;
+    TIFF* tiff = open_memory(&m, "r");
+    if (tiff == nullptr) return fail(error, m, "not a TIFF file");
+    const bool ok = read_open(tiff, page, threshold, &m, error);
+    TIFFClose(tiff);
+    return ok;
+}
+
+bool read_tiff(const std::string& path, Bitmap* page, uint8_t threshold, std::string* error)
+{
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) bytes.insert(bytes.end(), block, block + got);
+    const bool read_error = std::ferror(in) != 0;
+    std::fclose(in);
+    if (read_error) {
+        *error = path + ": read error";
+        return false;
+    }
+    return read_tiff_bytes(bytes.data(), bytes.size(), page, threshold, error);
+}
+
+bool write_tiff(const Bitmap& page, FILE* out, bool compress, std::string* error)
+{
+    if (page.width == 0 || page.height == 0) {
+        *error = "cannot write an empty TIFF image";
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    MemoryTiff m;
+    m.out = &bytes;
+    TIFF* tiff = open_memory(&m, "w");
+    if (tiff == nullptr) return fail(error, m, "cannot start a TIFF file");
+    const bool written = write_open(tiff, page, compress);
+    TIFFClose(tiff);
+    if (!written || !m.message.empty()) return fail(error, m, "TIFF writing failed");
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::ferror(out)) {
+        *error = std::string("write error: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool write_tiff(const Bitmap& page, const std::string& path, bool compress, std::string* error)
+{
+    OutputFile out;
+    if (!out.open(path, error)) return false;
+    if (!write_tiff(page, out.stream(), compress, error)) return false;
+    return out.commit(error);
+}
