@@ -190,10 +190,10 @@ def draw():
         text(page, LEFT, y, line)
         y += PITCH
 
-    # Footer: a rule and the address small, inside the captured rows; the
-    # page number below them, where a capture no longer reaches.
-    page.fill(LEFT, 1960, RIGHT, 1962)
-    text(page, (LEFT + RIGHT - width_of(FOOTER, 2)) // 2, 1980, FOOTER, 2)
+    # Footer: a rule and the address small, in the last rows a capture
+    # keeps; the page number below them, where it no longer reaches.
+    page.fill(LEFT, 2008, RIGHT, 2010)
+    text(page, (LEFT + RIGHT - width_of(FOOTER, 2)) // 2, 2026, FOOTER, 2)
     text(page, (WIDTH - width_of("- 1 -")) // 2, 2100, "- 1 -")
     return page
 

@@ -78,8 +78,13 @@ private:
 void choose_page(int argc, char** argv)
 {
     static const option kOptions[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    opterr = 0;
     for (int c; (c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1;) {
-        if (c != 'h') usage_error("unknown option");
+        if (c != 'h') {
+            char message[80];
+            std::snprintf(message, sizeof message, "unknown option '%s'", argv[optind - 1]);
+            usage_error(message);
+        }
         std::fputs(kUsage, stdout);
         std::exit(kExitCaptured);
     }
