@@ -67,7 +67,7 @@ uint8_t display_char_for(uint8_t code)
 char32_t drawn_character(uint8_t code, uint8_t display_char)
 {
     const uint8_t shown = code > 32 ? code : display_char;
-    return shown < 0x80 ? char32_t{shown} : cp437_to_unicode(shown);
+    return cp437_to_unicode(shown);
 }
 
 bool parse_character_set(const std::string& text, std::vector<CharacterEntry>* entries,

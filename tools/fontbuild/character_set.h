@@ -38,6 +38,6 @@ bool parse_character_set(const std::string& text, std::vector<uint8_t>* codes, s
 uint8_t display_char_for(uint8_t code);
 
 // The character a reference is drawn as, in Unicode: the code's own
-// character above 32, the display character at 32 and below; bytes above
-// 127 as the console shows them (CP437).
+// character above 32, the display character at 32 and below; each byte as
+// the console shows it (CP437: 127 is U+2302, 128 U+00C7).
 char32_t drawn_character(uint8_t code, uint8_t display_char);

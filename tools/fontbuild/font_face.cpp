@@ -16,10 +16,20 @@ struct FontFace::Handles {
 
 namespace {
 
+// FreeType builds often leave its own error texts out, so the few that a
+// user meets are named here.
 std::string freetype_message(FT_Error code)
 {
     const char* text = FT_Error_String(code);
     if (text != nullptr) return text;
+    switch (code) {
+    case FT_Err_Cannot_Open_Resource: return "cannot open resource";
+    case FT_Err_Unknown_File_Format: return "unknown file format";
+    case FT_Err_Invalid_File_Format: return "broken file";
+    case FT_Err_Invalid_Pixel_Size: return "invalid pixel size";
+    case FT_Err_Out_Of_Memory: return "out of memory";
+    default: break;
+    }
     char number[32];
     std::snprintf(number, sizeof number, "FreeType error %d", code);
     return number;

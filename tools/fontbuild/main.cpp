@@ -55,7 +55,7 @@ int fail(const std::string& message)
 
 int usage_error(const std::string& message)
 {
-    std::fprintf(stderr, "fontbuild: %s\nTry 'fontbuild --help'.\n", message.c_str());
+    std::fprintf(stderr, "fontbuild: %s (see fontbuild --help)\n", message.c_str());
     return 2;
 }
 

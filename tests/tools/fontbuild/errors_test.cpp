@@ -1,0 +1,109 @@
+// The program's failures: one line on standard error naming the problem, a
+// non-zero exit status, and nothing left in the output's folder.
+#include <gtest/gtest.h>
+
+#include "tests/tools/fontbuild/fontbuild_fixture.h"
+
+namespace {
+
+const std::string kDejaVuMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+class ErrorsTest : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+    std::string bdf = folder.file("blocks.bdf");
+    std::string out = folder.file("out.fnt");
+    void SetUp() override
+    {
+        write_bytes(bdf, test_bdf());
+        write_bytes(folder.file("notes.txt"), "not a font\n");
+    }
+};
+
+TEST_F(ErrorsTest, EachFailureIsOneLineAndLeavesNoOutput)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string message;  // the line, after "fontbuild: "
+    };
+    const std::string missing = folder.file("missing.ttf");
+    const std::string notes = folder.file("notes.txt");
+    const Case cases[] = {
+        {"unreadable font", {missing, out},
+         "cannot open font '" + missing + "': No such file or directory"},
+        {"not a font", {notes, out},
+         "'" + notes + "' is not a font FreeType can read (unknown file format)"},
+        {"missing glyph", {"-c", "65-66", bdf, out},
+         "'" + bdf + "' has no glyph for U+0042 'B' (code 66)"},
+        {"glyph without ink", {"-c", "69", bdf, out}, "U+0045 'E' (code 69) has no ink at size 16"},
+        {"no size fits", {"-c", "73,84", bdf, out},
+         "no size of '" + bdf + "' fits the set into the 32 x 32 frame (its sizes: 16)"},
+        {"given size does not fit", {"-c", "84", "--size", "16", bdf, out},
+         "at size 16 the set does not fit the 32 x 32 frame: the set is 40 pixels tall"},
+        {"size the bitmap font lacks", {"-c", "73", "--size", "20", bdf, out},
+         "'" + bdf + "' is a bitmap font without size 20 (its sizes: 16)"},
+        {"too many references", {"-c", "1-114", bdf, out},
+         "the character set has 114 codes; a font file holds at most 113 references"},
+        {"bad character set", {"-c", "65-300", bdf, out},
+         "code 300 is outside 1-253 (see fontbuild --help)"},
+        {"bad size", {"--size", "big", bdf, out},
+         "size 'big' is not a pixel size from 1 to 1000 (see fontbuild --help)"},
+        {"unknown option", {"--colour", bdf, out}, "unknown option '--colour' (see fontbuild --help)"},
+        {"one file", {bdf}, "expected an input and an output file (see fontbuild --help)"},
+        {"no folder for the output", {"-c", "73", bdf, folder.file("none/out.fnt")},
+         "cannot write " + folder.file("none/out.fnt") + ": No such file or directory"},
+        {"output is a folder", {"-c", "73", bdf, folder.path().string()},
+         "cannot write " + folder.path().string() + ": Is a directory"},
+        {"sheet of a file that is not a font", {"--sheet", notes, folder.file("out.png")},
+         "'" + notes + "' is not a valid font file: no end mark within its first 113 references"},
+        {"sheet of a missing font", {"--sheet", missing, folder.file("out.png")},
+         "cannot open font file '" + missing + "': No such file or directory"},
+    };
+    const std::vector<std::string> inputs = folder.names();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = run_fontbuild(c.arguments);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.err, "fontbuild: " + c.message + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(folder.names(), inputs);  // no output, no temporary
+    }
+}
+
+TEST_F(ErrorsTest, GivenSizeThatDoesNotFitNamesTheWidestAndASizeThatFits)
+{
+    // DejaVu Sans Mono fits the frame up to size 31 (its "|" and brackets
+    // are the tallest); at 60 every measure is too large.
+    const ProgramRun run = run_fontbuild({"--size", "60", kDejaVuMono, out});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.err.rfind("fontbuild: at size 60 the set does not fit the 32 x 32 frame: U+", 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find(" pixels wide and the set is "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" pixels tall; size 31 fits\n"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(ErrorsTest, FailedBuildLeavesAnExistingFileAsItWas)
+{
+    write_bytes(out, "old font");
+    const ProgramRun run = run_fontbuild({"-c", "65-66", bdf, out});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(read_bytes(out), "old font");
+    // ... and a successful one replaces it whole.
+    ASSERT_EQ(run_fontbuild({"-c", "65", bdf, out}).status, 0);
+    EXPECT_EQ(read_bytes(out).size(), 144u * 2 + 1);
+}
+
+TEST_F(ErrorsTest, HelpExplainsTheOptions)
+{
+    const ProgramRun run = run_fontbuild({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (const char* option : {"--size", "--characters", "--title", "--sheet", "--columns", "--scale", "33-126"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
