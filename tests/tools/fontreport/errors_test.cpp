@@ -1,0 +1,94 @@
+// What goes wrong is said in one line with status 2, and no output is left
+// half-written or changed.
+#include <gtest/gtest.h>
+
+#include "tests/tools/fontreport/report_run.h"
+
+namespace {
+
+std::vector<std::string> names_in(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct ErrorCase {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+TEST(FontreportErrorTest, OneLineAndStatusTwo)
+{
+    const ErrorCase cases[] = {
+        {{}, "fontreport: no font file given (see --help)"},
+        {{"a.fnt", "b.fnt"}, "fontreport: one font file only, not 'b.fnt'"},
+        {{"--bogus", "plus.fnt"}, "fontreport: unknown option '--bogus' (see --help)"},
+        {{"-x", "plus.fnt"}, "fontreport: unknown option '-x' (see --help)"},
+        {{"plus.fnt", "--csv"}, "fontreport: option '--csv' needs a value"},
+        {{"--check", "abc", "plus.fnt"}, "fontreport: --check needs a whole number from 0 to 256, not 'abc'"},
+        {{"--check", "257", "plus.fnt"}, "fontreport: --check needs a whole number from 0 to 256, not '257'"},
+        {{"--check=-1", "plus.fnt"}, "fontreport: --check needs a whole number from 0 to 256, not '-1'"},
+        {{"--help=yes"}, "fontreport: option '--help' takes no value"},
+        {{"-c", "-", "-p", "-", "plus.fnt"}, "fontreport: only one output can go to standard output"},
+        {{"--csv=", "plus.fnt"}, "fontreport: option '--csv' needs a file name"},
+        {{"missing.fnt"}, "fontreport: cannot open font file 'missing.fnt': No such file or directory"},
+        {{"."}, "fontreport: cannot read font file '.': Is a directory"},
+        {{"header.fnt"},
+         "fontreport: 'header.fnt' is not a valid font: OCR0 finds no end mark within the 113 records a font holds"},
+        {{"empty.fnt"},
+         "fontreport: 'empty.fnt' is not a valid font: OCR0 finds no end mark within the 113 records a font holds"},
+    };
+    ScratchDirectory directory;
+    directory.write("plus.fnt", plus_font());
+    directory.write("header.fnt", std::string(144, '\0'));
+    directory.write("empty.fnt", "");
+    for (const ErrorCase& c : cases) {
+        const ReportRun run = run_report(c.args);
+        EXPECT_EQ(run.status, kReportFailed) << c.message;
+        EXPECT_EQ(run.err, c.message + "\n");
+    }
+    EXPECT_EQ(names_in(directory.path()), (std::vector<std::string>{"empty.fnt", "header.fnt", "plus.fnt"}));
+}
+
+// 114 records: the end mark lies beyond what FontBuffer holds.
+TEST(FontreportErrorTest, TooManyRecords)
+{
+    ScratchDirectory directory;
+    std::string bytes(144, '\0');
+    for (int i = 0; i < 114; ++i) bytes += record_bytes({static_cast<uint8_t>(33 + i), shape::kDot});
+    bytes += '\xFF';
+    directory.write("big.fnt", bytes);
+    EXPECT_EQ(run_report({"--csv", "out.csv", "big.fnt"}).status, kReportFailed);
+    EXPECT_FALSE(std::filesystem::exists("out.csv"));
+}
+
+// An output that cannot be written fails the run before any output is
+// renamed into place: the CSV that could be written is not there, and an
+// old file under its name is untouched.
+TEST(FontreportErrorTest, AnUnwritableOutputLeavesTheOthersUnchanged)
+{
+    ScratchDirectory directory;
+    directory.write("plus.fnt", plus_font());
+    directory.write("pairs.csv", "old\n");
+    const ReportRun run = run_report({"--csv", "pairs.csv", "--png", "no/such/dir/map.png", "plus.fnt"});
+    EXPECT_EQ(run.status, kReportFailed);
+    EXPECT_EQ(lines_of(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("no/such/dir/map.png"), std::string::npos) << run.err;
+    EXPECT_EQ(read_file("pairs.csv"), "old\n");
+    EXPECT_EQ(names_in(directory.path()), (std::vector<std::string>{"pairs.csv", "plus.fnt"}));
+}
+
+// An invalid font leaves an existing output as it was.
+TEST(FontreportErrorTest, AnInvalidFontWritesNothing)
+{
+    ScratchDirectory directory;
+    directory.write("header.fnt", std::string(144, '\0'));
+    directory.write("map.png", "old");
+    EXPECT_EQ(run_report({"--png", "map.png", "--json", "pairs.json", "header.fnt"}).status, kReportFailed);
+    EXPECT_EQ(read_file("map.png"), "old");
+    EXPECT_EQ(names_in(directory.path()), (std::vector<std::string>{"header.fnt", "map.png"}));
+}
+
+}  // namespace
