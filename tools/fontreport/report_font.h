@@ -6,6 +6,7 @@
 
 #include <string>
 
-// Reads and validates the font in `path`; the engine then holds it.
+// Reads and validates the font in `path` (read_font_file, shared with the
+// other tools); the engine then holds it.
 //   error: one line saying why (cannot open or read, not a valid font).
 bool load_report_font(const std::string& path, std::string* error);

@@ -36,9 +36,9 @@ TEST(FontreportErrorTest, OneLineAndStatusTwo)
         {{"missing.fnt"}, "fontreport: cannot open font file 'missing.fnt': No such file or directory"},
         {{"."}, "fontreport: cannot read font file '.': Is a directory"},
         {{"header.fnt"},
-         "fontreport: 'header.fnt' is not a valid font: OCR0 finds no end mark within the 113 records a font holds"},
+         "fontreport: 'header.fnt' is not a valid font file: no end mark within its first 113 references"},
         {{"empty.fnt"},
-         "fontreport: 'empty.fnt' is not a valid font: OCR0 finds no end mark within the 113 records a font holds"},
+         "fontreport: 'empty.fnt' is not a valid font file: no end mark within its first 113 references"},
     };
     ScratchDirectory directory;
     directory.write("plus.fnt", plus_font());
