@@ -232,7 +232,9 @@ bool build_font(const BuildRequest& request, BuildResult* result, std::string* e
     // The font is complete in every record field the builder sets; the
     // engine derives the rest.
     std::memset(&ocr.font, 0, kFontBufferBytes);
-    write_header(request.title.empty() ? face.name() + ", " + std::to_string(size) + " px" : request.title);
+    std::string named = face.name();
+    if (named.empty()) named = request.font_path.substr(request.font_path.rfind('/') + 1);
+    write_header(request.title.empty() ? named + ", " + std::to_string(size) + " px" : request.title);
     for (size_t i = 0; i < glyphs.size(); ++i) {
         ReferenceRecord& record = ocr.font.slots[i];
         record.code = entries[i].code;

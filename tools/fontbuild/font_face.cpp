@@ -55,8 +55,11 @@ bool copy_ink(const FT_Bitmap& source, Bitmap* out, FT_Library library, std::str
     *out = Bitmap(source.width, source.rows);
     if (source.width == 0 || source.rows == 0) return true;
     if (source.pixel_mode == FT_PIXEL_MODE_BGRA) {
+        // A negative pitch stores the rows bottom up from the buffer's start.
+        const ptrdiff_t pitch = source.pitch < 0 ? -source.pitch : source.pitch;
         for (uint32_t y = 0; y < source.rows; ++y) {
-            const unsigned char* row = source.buffer + static_cast<ptrdiff_t>(y) * source.pitch;
+            const uint32_t stored = source.pitch < 0 ? source.rows - 1 - y : y;
+            const unsigned char* row = source.buffer + static_cast<ptrdiff_t>(stored) * pitch;
             for (uint32_t x = 0; x < source.width; ++x) {
                 if (row[4 * x + 3] >= 128) out->set_ink(x, y);
             }

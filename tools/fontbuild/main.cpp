@@ -118,6 +118,8 @@ int main(int argc, char** argv)
     SheetLayout layout;
     bool sheet_mode = false;
     bool verbose = false;
+    const char* build_option = nullptr;  // one that only building takes
+    const char* sheet_option = nullptr;  // one that only a sheet takes
     opterr = 0;
     int option;
     while ((option = getopt_long(argc, argv, ":s:c:t:vh", options, nullptr)) != -1) {
@@ -126,26 +128,39 @@ int main(int argc, char** argv)
             if (!parse_count(optarg, 1, 1000, &request.pixel_size)) {
                 return usage_error(std::string("size '") + optarg + "' is not a pixel size from 1 to 1000");
             }
+            build_option = "--size";
             break;
-        case 'c': characters = optarg; break;
-        case 't': request.title = optarg; break;
+        case 'c':
+            characters = optarg;
+            build_option = "--characters";
+            break;
+        case 't':
+            request.title = optarg;
+            build_option = "--title";
+            break;
         case 'v': verbose = true; break;
         case kSheet: sheet_mode = true; break;
         case kColumns:
             if (!parse_count(optarg, 1, 256, &layout.columns)) {
                 return usage_error(std::string("columns '") + optarg + "' is not a count from 1 to 256");
             }
+            sheet_option = "--columns";
             break;
         case kScale:
             if (!parse_count(optarg, 1, 16, &layout.scale)) {
                 return usage_error(std::string("scale '") + optarg + "' is not a factor from 1 to 16");
             }
+            sheet_option = "--scale";
             break;
         case 'h': std::fputs(kUsage, stdout); return 0;
         case ':': return usage_error(std::string("option '") + argv[optind - 1] + "' needs a value");
         default: return usage_error(std::string("unknown option '") + argv[optind - 1] + "'");
         }
     }
+    if (sheet_mode && build_option != nullptr) {
+        return usage_error(std::string(build_option) + " builds a font; a sheet draws one already built");
+    }
+    if (!sheet_mode && sheet_option != nullptr) return usage_error(std::string(sheet_option) + " needs --sheet");
     if (argc - optind != 2) return usage_error("expected an input and an output file");
     const std::string input = argv[optind];
     const std::string output = argv[optind + 1];
