@@ -104,3 +104,26 @@ TEST(FontreportOutputsTest, StandardOutputAndHelp)
 }
 
 }  // namespace
+
+namespace {
+
+// A font of no references and one of one: no pairs, no neighbour, and a
+// heat map of one grey cell or of the legend alone.
+TEST(FontreportOutputsTest, FontsTooSmallForPairs)
+{
+    ScratchDirectory directory;
+    directory.write("empty.fnt", font_bytes({}));
+    directory.write("one.fnt", font_bytes({{'H', shape::kBar}}));
+    ASSERT_EQ(run_report({"-c", "e.csv", "-j", "e.json", "-p", "e.png", "--check", "256", "empty.fnt"}).status,
+              kReportDone);
+    EXPECT_EQ(lines_of(read_file("e.csv")).size(), 1u);
+    EXPECT_EQ(read_file("e.json"), "{\n  \"font\": \"empty.fnt\",\n  \"hi_error_abort\": 99,\n  \"lo_error_abort\": 0,\n"
+                                   "  \"references\": [],\n  \"pairs\": [],\n  \"left_out\": []\n}\n");
+    ASSERT_EQ(run_report({"-c", "o.csv", "-j", "o.json", "-p", "o.png", "--check", "256", "one.fnt"}).status,
+              kReportDone);
+    EXPECT_EQ(lines_of(read_file("o.csv")).size(), 1u);
+    EXPECT_NE(read_file("o.json").find("\"nearest\": null}"), std::string::npos);
+    EXPECT_EQ(read_file("o.png").substr(0, 8), "\x89PNG\r\n\x1A\n");
+}
+
+}  // namespace
