@@ -95,6 +95,12 @@ TEST_F(Capture, EndingsAfterTheFileIsMade)
             EXPECT_EQ(service.file_open_at_first_stop, c.open_at_stop);
         }
         EXPECT_EQ(image_state.handle, kNoHandle);
+        // The last call of function 2 left its result and word in the prefix.
+        const uint32_t last_n = service.line_calls - 2;
+        const uint16_t last_result = c.script.count(last_n) ? static_cast<uint16_t>(c.script.at(last_n))
+                                                            : line_length(last_n + 1);
+        EXPECT_EQ(image_state.record_buffer.length, last_result);
+        EXPECT_EQ(image_state.record_buffer.line_info, line_word(last_n + 1));
 
         Bytes want = captured_file(c.header_rows, 97, c.records_to);
         if (c.script.count(100) && c.script.at(100) == 2010) {
