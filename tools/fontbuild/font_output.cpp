@@ -62,6 +62,10 @@ bool write_font_file(const std::string& path, std::string* error)
         *error = "a font file holds at most 113 references; this font has more";
         return false;
     }
+    if (path.empty()) {
+        *error = "no name for the font file";
+        return false;
+    }
     if (path == "-") {
         *error = "a font file needs a name; it cannot go to standard output";
         return false;

@@ -90,6 +90,10 @@ Bitmap draw_sheet(const SheetLayout& layout)
 
 bool write_sheet(const Bitmap& sheet, const std::string& path, std::string* error)
 {
+    if (path.empty()) {
+        *error = "no name for the sheet";
+        return false;
+    }
     const bool png = ends_with(path, ".png");
     if (!png && !ends_with(path, ".pbm")) {
         *error = "cannot tell the sheet's format from '" + path + "': name it .png or .pbm";

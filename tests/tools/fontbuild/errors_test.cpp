@@ -2,6 +2,7 @@
 // non-zero exit status, and nothing left in the output's folder.
 #include <gtest/gtest.h>
 
+#include "tests/support/paths.h"
 #include "tests/tools/fontbuild/fontbuild_fixture.h"
 
 namespace {
@@ -56,6 +57,8 @@ TEST_F(ErrorsTest, EachFailureIsOneLineAndLeavesNoOutput)
         {"scale without a sheet", {"--scale", "3", bdf, out}, "--scale needs --sheet (see fontbuild --help)"},
         {"no folder for the output", {"-c", "73", bdf, folder.file("none/out.fnt")},
          "cannot write " + folder.file("none/out.fnt") + ": No such file or directory"},
+        {"empty output name", {"-c", "73", bdf, ""}, "no name for the font file"},
+        {"empty sheet name", {"--sheet", source_path("samples/ocr-a.fnt"), ""}, "no name for the sheet"},
         {"output is a folder", {"-c", "73", bdf, folder.path().string()},
          "cannot write " + folder.path().string() + ": Is a directory"},
         {"sheet of a file that is not a font", {"--sheet", notes, folder.file("out.png")},
