@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -244,20 +245,28 @@ void split_wide(const PageInk& ink, std::vector<Group>* groups, double advance)
     *groups = std::move(out);
 }
 
-int32_t most_common_bottom(const std::vector<Group>& groups)
+// The line's baseline, as far as the layout can tell: the most common
+// bottom row of its characters, or a row a little under it (up to 15 % of
+// the line's height) that a good share of them also stand on, since marks
+// that sit above the baseline (the filler "<" of travel documents, dashes)
+// can outnumber the letters. Descenders reach further down and are few.
+// The reading refines it from the characters it recognises.
+int32_t baseline_of(const std::vector<Group>& groups)
 {
-    std::vector<int32_t> bottoms;
-    for (const Group& g : groups) bottoms.push_back(g.box.y1 - 1);
-    std::sort(bottoms.begin(), bottoms.end());
-    int32_t best = bottoms.front(), best_count = 0;
-    for (size_t i = 0; i < bottoms.size();) {
-        size_t j = i;
-        while (j < bottoms.size() && bottoms[j] == bottoms[i]) ++j;
-        // Ties go to the lower row: the baseline lies under raised marks.
-        if (static_cast<int32_t>(j - i) >= best_count) best = bottoms[i], best_count = static_cast<int32_t>(j - i);
-        i = j;
+    Box line;
+    std::map<int32_t, int32_t> bottoms;
+    for (const Group& g : groups) {
+        line.add(g.box);
+        ++bottoms[g.box.y1 - 1];
     }
-    return best;
+    int32_t mode = bottoms.begin()->first, most = 0;
+    for (const auto& [row, count] : bottoms)
+        if (count > most) mode = row, most = count;
+    const int32_t reach = std::max<int32_t>(1, line.height() * 15 / 100);
+    int32_t baseline = mode;
+    for (const auto& [row, count] : bottoms)
+        if (row > mode && row - mode <= reach && count * 10 >= most * 3) baseline = row;
+    return baseline;
 }
 
 }  // namespace
@@ -312,7 +321,7 @@ void layout_page(const Bitmap& page, PageLayout* layout)
 
         PageLine line;
         line.advance = advance;
-        line.baseline = most_common_bottom(groups);
+        line.baseline = baseline_of(groups);
         line.first_char = static_cast<uint32_t>(layout->chars.size());
         for (size_t i = 0; i < groups.size(); ++i) {
             PageChar c;

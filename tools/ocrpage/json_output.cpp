@@ -1,0 +1,94 @@
+// JSON of a page reading.
+#include "tools/ocrpage/json_output.h"
+
+#include <cstdio>
+
+#include "tools/textpage/utf8.h"
+
+namespace {
+
+std::string number(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", v);
+    return text;
+}
+
+std::string box(const Box& b)
+{
+    return "[" + std::to_string(b.x0) + ", " + std::to_string(b.y0) + ", " + std::to_string(b.x1) + ", " +
+           std::to_string(b.y1) + "]";
+}
+
+const char* found_name(HowFound how)
+{
+    switch (how) {
+    case HowFound::accepted: return "accepted";
+    case HowFound::skip_tried: return "skip_tried";
+    case HowFound::best: return "best";
+    case HowFound::rejected: break;
+    }
+    return "rejected";
+}
+
+}  // namespace
+
+std::string json_string(const std::string& utf8)
+{
+    std::string out = "\"";
+    for (char ch : utf8) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+std::string reading_json(const PageReading& reading, const FontGeometry& font, uint32_t width,
+                         uint32_t height, const std::string& reject_mark)
+{
+    const PageLayout& layout = reading.layout;
+    std::string out = "{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) +
+                      ", \"font\": {\"baseline_row\": " + std::to_string(font.baseline_row) +
+                      ", \"text_height\": " + number(font.text_height) + "},\n \"lines\": [";
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        const PageLine& line = layout.lines[l];
+        const LineReading& lr = reading.lines[l];
+        out += l ? ",\n  " : "\n  ";
+        out += "{\"box\": " + box(line.box) + ", \"baseline\": " + std::to_string(line.baseline) +
+               ", \"advance\": " + number(line.advance) + ", \"text_height\": " + number(lr.text_height) +
+               ", \"scale\": " + number(lr.scale) + ", \"chars\": [";
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            const uint32_t k = line.first_char + i;
+            const PageChar& c = layout.chars[k];
+            const CharReading& r = reading.chars[k];
+            const bool rejected = r.how == HowFound::rejected;
+            std::string shown;
+            if (rejected) {
+                shown = reject_mark;
+            } else {
+                append_utf8(&shown, r.character);
+            }
+            out += i ? ",\n    " : "\n    ";
+            out += "{\"box\": " + box(c.box) + ", \"code\": " + (rejected ? "null" : std::to_string(r.code)) +
+                   ", \"char\": " + json_string(shown) + ", \"error\": " +
+                   (r.error == 0xFF ? "null" : std::to_string(r.error)) + ", \"found\": \"" + found_name(r.how) +
+                   "\"";
+            if (r.how == HowFound::accepted) out += ", \"position\": " + std::to_string(r.position);
+            out += ", \"scale\": " + number(r.scale) + ", \"clipped\": " + (r.clipped ? "true" : "false") +
+                   ", \"split\": " + (c.split ? "true" : "false") +
+                   ", \"spaces_before\": " + std::to_string(c.spaces_before) + "}";
+        }
+        out += "]}";
+    }
+    out += layout.lines.empty() ? "]}\n" : "\n ]}\n";
+    return out;
+}

@@ -1,0 +1,21 @@
+// The reading of a page as JSON: per line its box and baseline, per
+// character its box, what was read, its error, how it was found and the
+// scale it was read at.
+#pragma once
+
+#include <string>
+
+#include "tools/ocrpage/page_reading.h"
+
+// {"width", "height", "font": {"baseline_row", "text_height"},
+//  "lines": [{"box": [x0, y0, x1, y1], "baseline", "advance", "text_height",
+//             "scale", "chars": [{"box", "code", "char", "error", "found",
+//             "position", "scale", "clipped", "split", "spaces_before"}]}]}
+// Boxes are half-open page pixels; "found" is "accepted" (with "position"
+// 0-8), "skip_tried", "best" or "rejected" ("code" null, "char" the reject
+// mark, "error" the best candidate's or null when no candidate completed).
+std::string reading_json(const PageReading& reading, const FontGeometry& font, uint32_t width,
+                         uint32_t height, const std::string& reject_mark);
+
+// A JSON string literal of UTF-8 text.
+std::string json_string(const std::string& utf8);

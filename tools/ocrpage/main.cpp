@@ -1,0 +1,228 @@
+// ocrpage: reads a page image with a font of the engine, scores the reading
+// against the true text, or learns a font from a page whose text is known.
+#include <getopt.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/fontbuild/character_set.h"
+#include "tools/fontbuild/font_output.h"
+#include "tools/imageio/output_file.h"
+#include "tools/imageio/page_reader.h"
+#include "tools/ocrpage/json_output.h"
+#include "tools/ocrpage/learn.h"
+#include "tools/ocrpage/page_reading.h"
+#include "tools/ocrpage/reading_font.h"
+#include "tools/ocrpage/score.h"
+#include "tools/ocrpage/score_report.h"
+#include "tools/ocrpage/text_output.h"
+#include "tools/textpage/utf8.h"
+
+namespace {
+
+constexpr int kDefaultRejectAbove = 40;
+constexpr size_t kConfusionsShown = 10;
+
+constexpr const char* kUsage =
+    "usage: ocrpage [options] FONT PAGE\n"
+    "       ocrpage --learn TRUTH [options] PAGE -o FONT\n"
+    "Reads the page image PAGE (PBM/PGM/PPM, PNG, TIFF or the viewer's image file)\n"
+    "with the font file FONT and writes its text, UTF-8, one line a text line.\n"
+    "With --learn, makes a font from a page whose true text is in TRUTH.\n"
+    "  -o, --output FILE      the text (default: standard output); with --learn the\n"
+    "                         font to write\n"
+    "  -j, --json FILE        also the reading as JSON: lines, characters, their boxes,\n"
+    "                         codes, errors, how each was found and its scale\n"
+    "  -t, --truth FILE       score the reading against the UTF-8 text in FILE: writes\n"
+    "                         \"cer=P% errors=E chars=N\", the kinds of error and the\n"
+    "                         most frequent confusions with the pair's error in the\n"
+    "                         font to standard error\n"
+    "  -k, --keep-spaces      count blanks inside lines when scoring\n"
+    "  -m, --max-cer P        exit with status 1 when the error rate is above P %\n"
+    "  -r, --reject-above N   a character that no search accepts is read as its best\n"
+    "                         candidate when that one's error is at most N (default 40;\n"
+    "                         on clean and noisy pages of the sample fonts genuine best\n"
+    "                         candidates lie below 30, while ink that is no character\n"
+    "                         of the font scores far above 40); 0-254\n"
+    "  -x, --reject-mark TEXT what a rejected character is written as (default U+FFFD)\n"
+    "  -c, --chars SET        read only these codes of the font (65-90,48-57,60)\n"
+    "  -T, --threshold N      grey and colour pages: ink below this grey (default 128)\n"
+    "  -l, --learn TRUTH      learn a font from PAGE, whose text is in TRUTH\n"
+    "  -h, --help             this text\n"
+    "Exit status: 0 read (a page without ink reads as nothing), 1 an error or a\n"
+    "rate above --max-cer, 2 a usage error.\n";
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "ocrpage: %s\n", message.c_str());
+    return 1;
+}
+
+int usage_error(const std::string& message)
+{
+    std::fprintf(stderr, "ocrpage: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+bool read_text_file(const std::string& path, std::u32string* text, std::string* error)
+{
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        *error = "cannot open " + path;
+        return false;
+    }
+    std::string bytes;
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
+    const bool ok = !std::ferror(in);
+    std::fclose(in);
+    if (!ok) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    if (!from_utf8(bytes, text, error)) {
+        *error = path + ": " + *error;
+        return false;
+    }
+    return true;
+}
+
+bool write_file(const std::string& path, const std::string& bytes, std::string* error)
+{
+    OutputFile out;
+    if (!out.open(path, error)) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size()) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return out.commit(error);
+}
+
+bool parse_number(const char* text, double low, double high, double* value)
+{
+    char* end = nullptr;
+    *value = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(*value) && *value >= low && *value <= high;
+}
+
+struct Options {
+    std::string output = "-";
+    std::string json;
+    std::string truth;
+    std::string learn;
+    bool keep_spaces = false;
+    double max_cer = -1;
+    int reject_above = kDefaultRejectAbove;
+    std::string reject_mark = "\xEF\xBF\xBD";  // U+FFFD
+    std::vector<uint8_t> codes;
+    uint8_t threshold = 128;
+};
+
+int read_mode(const Options& o, const std::string& font_path, const std::string& page_path)
+{
+    std::string error;
+    FontGeometry geometry;
+    if (!prepare_reading_font(font_path, o.codes, &geometry, &error)) return fail(error);
+    Bitmap page;
+    if (!read_page(page_path, &page, o.threshold, &error)) return fail(error);
+    std::u32string truth;
+    if (!o.truth.empty() && !read_text_file(o.truth, &truth, &error)) return fail(error);
+
+    static PageReading reading;
+    ReadOptions ro;
+    ro.reject_above = o.reject_above;
+    read_page(page, geometry, ro, &reading);
+    const std::string text = reading_text(reading, o.reject_mark);
+    if (!write_file(o.output, text, &error)) return fail(error);
+    if (!o.json.empty() &&
+        !write_file(o.json, reading_json(reading, geometry, page.width, page.height, o.reject_mark), &error))
+        return fail(error);
+    if (o.truth.empty()) return 0;
+
+    std::u32string read;
+    from_utf8(text, &read, &error);
+    const Score score = score_reading(read, truth, o.keep_spaces);
+    std::fputs(score_report(score, font_path, kConfusionsShown).c_str(), stderr);
+    return o.max_cer >= 0 && score.cer() > o.max_cer ? 1 : 0;
+}
+
+int learn_mode(const Options& o, const std::string& page_path)
+{
+    std::string error;
+    std::u32string truth;
+    if (!read_text_file(o.learn, &truth, &error)) return fail(error);
+    Bitmap page;
+    if (!read_page(page_path, &page, o.threshold, &error)) return fail(error);
+    LearnReport report;
+    if (!learn_font(page, truth, &report, &error)) return fail(error);
+    for (const std::string& note : report.notes) std::fprintf(stderr, "ocrpage: %s\n", note.c_str());
+    if (!write_font_file(o.output, &error)) return fail(error);
+    std::fprintf(stderr, "ocrpage: %s: %d references from %d characters of %d lines\n", o.output.c_str(),
+                 report.references, report.characters, report.lines_used);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    static const option long_options[] = {
+        {"output", required_argument, nullptr, 'o'},      {"json", required_argument, nullptr, 'j'},
+        {"truth", required_argument, nullptr, 't'},       {"keep-spaces", no_argument, nullptr, 'k'},
+        {"max-cer", required_argument, nullptr, 'm'},     {"reject-above", required_argument, nullptr, 'r'},
+        {"reject-mark", required_argument, nullptr, 'x'}, {"chars", required_argument, nullptr, 'c'},
+        {"threshold", required_argument, nullptr, 'T'},   {"learn", required_argument, nullptr, 'l'},
+        {"help", no_argument, nullptr, 'h'},              {nullptr, 0, nullptr, 0}};
+    Options o;
+    bool output_given = false;
+    int c;
+    double value = 0;
+    std::string error;
+    while ((c = getopt_long(argc, argv, "o:j:t:km:r:x:c:T:l:h", long_options, nullptr)) != -1) {
+        switch (c) {
+        case 'o': o.output = optarg; output_given = true; break;
+        case 'j': o.json = optarg; break;
+        case 't': o.truth = optarg; break;
+        case 'k': o.keep_spaces = true; break;
+        case 'm':
+            if (!parse_number(optarg, 0, 100, &o.max_cer)) return usage_error("bad --max-cer " + std::string(optarg));
+            break;
+        case 'r':
+            if (!parse_number(optarg, 0, 254, &value) || value != std::floor(value))
+                return usage_error("bad --reject-above " + std::string(optarg));
+            o.reject_above = static_cast<int>(value);
+            break;
+        case 'x': {
+            std::u32string mark;
+            if (!from_utf8(optarg, &mark, &error)) return usage_error("--reject-mark: " + error);
+            o.reject_mark = optarg;
+            break;
+        }
+        case 'c':
+            if (!parse_character_set(optarg, &o.codes, &error)) return usage_error("--chars: " + error);
+            break;
+        case 'T':
+            if (!parse_number(optarg, 1, 255, &value) || value != std::floor(value))
+                return usage_error("bad --threshold " + std::string(optarg));
+            o.threshold = static_cast<uint8_t>(value);
+            break;
+        case 'l': o.learn = optarg; break;
+        case 'h': std::fputs(kUsage, stdout); return 0;
+        default: std::fputs(kUsage, stderr); return 2;
+        }
+    }
+    const int operands = argc - optind;
+    if (!o.learn.empty()) {
+        if (operands != 1) return usage_error("--learn takes one page");
+        if (!output_given || o.output == "-") return usage_error("--learn needs -o FONT, a file");
+        if (!o.truth.empty() || !o.json.empty() || !o.codes.empty())
+            return usage_error("--learn does not read with --truth, --json or --chars");
+        return learn_mode(o, argv[optind]);
+    }
+    if (operands != 2) return usage_error("expected FONT and PAGE");
+    return read_mode(o, argv[optind], argv[optind + 1]);
+}

@@ -1,0 +1,113 @@
+// A page read character by character.
+#include "tools/ocrpage/page_reading.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ocr/engine.h"
+
+#include "tools/ocrpage/line_scale.h"
+#include "tools/ocrpage/scale.h"
+
+SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, const PageChar& c,
+                                 double scale, int32_t baseline_row)
+{
+    const Bitmap ink = character_ink(layout, c);
+    const int32_t below = c.box.y1 - 1 - baseline;
+    if (scale == 1) return frame_character(ink, below, baseline_row);
+    const int32_t scaled_below = static_cast<int32_t>(std::lround(below * scale));
+    return frame_character(resample(ink, scale), scaled_below, baseline_row);
+}
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void read_line(const PageLayout& layout, const PageLine& line, double scale, int32_t baseline,
+               const FontGeometry& font, const ReadOptions& options, CharReading* out)
+{
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        const PageChar& c = layout.chars[line.first_char + i];
+        const SampleFrame frame = frame_page_character(layout, baseline, c, scale, font.baseline_row);
+        out[i] = read_frame(frame, options.reject_above);
+        out[i].scale = scale;
+    }
+}
+
+// What the references a reading accepted at a fair size tell: the scale (the
+// median of their ink height over the character's) and the baseline (the
+// median of where each one's bottom row puts it). It compares like with
+// like, where the layout could not: in some faces digits stand taller than
+// capitals, and marks that sit above the baseline can outnumber letters.
+struct Told {
+    double scale = 0;
+    double baseline = 0;
+};
+
+Told tell(const PageLayout& layout, const PageLine& line, const CharReading* readings, double text_height,
+          int32_t font_baseline_row)
+{
+    std::vector<double> ratios, baselines;
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        const CharReading& r = readings[i];
+        const PageChar& c = layout.chars[line.first_char + i];
+        if (r.how != HowFound::accepted || c.box.height() * 2 < text_height) continue;
+        const ReferenceRecord& ref = ocr_record(r.record);
+        if (ref.ink_height == 0) continue;
+        const double ratio = ref.ink_height / static_cast<double>(c.box.height());
+        ratios.push_back(ratio);
+        const int32_t ref_bottom = ref.top_offset / 4 + ref.ink_height - 1;
+        baselines.push_back(c.box.y1 - 1 - (ref_bottom - font_baseline_row) / ratio);
+    }
+    Told told;
+    if (ratios.size() >= 2) {
+        told.scale = median(ratios);
+        told.baseline = median(baselines);
+    }
+    return told;
+}
+
+uint32_t accepted_count(const CharReading* r, uint32_t n)
+{
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < n; ++i) count += r[i].how == HowFound::accepted;
+    return count;
+}
+
+}  // namespace
+
+void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& options,
+               PageReading* reading)
+{
+    layout_page(page, &reading->layout);
+    PageLayout& layout = reading->layout;
+    const std::vector<double> heights = line_text_heights(layout);
+    reading->lines.assign(layout.lines.size(), LineReading{});
+    reading->chars.assign(layout.chars.size(), CharReading{});
+    std::vector<CharReading> second;
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        PageLine& line = layout.lines[l];
+        LineReading& lr = reading->lines[l];
+        CharReading* out = reading->chars.data() + line.first_char;
+        lr.text_height = heights[l];
+        lr.scale = scale_for(heights[l], font.text_height);
+        read_line(layout, line, lr.scale, line.baseline, font, options, out);
+        const Told told = tell(layout, line, out, heights[l], font.baseline_row);
+        if (!(told.scale > 0)) continue;
+        const double scale = scale_for(font.text_height / told.scale, font.text_height);
+        const int32_t baseline = static_cast<int32_t>(std::lround(told.baseline));
+        if (std::abs(scale - lr.scale) <= 0.02 * lr.scale && baseline == line.baseline) continue;
+        second.resize(line.char_count);
+        read_line(layout, line, scale, baseline, font, options, second.data());
+        if (accepted_count(second.data(), line.char_count) < accepted_count(out, line.char_count)) continue;
+        std::copy(second.begin(), second.end(), out);
+        lr.scale = scale;
+        line.baseline = baseline;
+    }
+}

@@ -1,0 +1,43 @@
+// Reading a whole page: layout, scale, framing and recognition of every
+// character, with the font already prepared in the engine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/ocrpage/layout.h"
+#include "tools/ocrpage/recognize_frame.h"
+#include "tools/ocrpage/sample_frame.h"
+
+struct LineReading {
+    double text_height = 0;  // of the page's line, in pixels
+    double scale = 1;        // its characters' resampling factor
+};
+
+struct PageReading {
+    PageLayout layout;
+    std::vector<LineReading> lines;  // one a layout line
+    std::vector<CharReading> chars;  // one a layout character
+};
+
+struct ReadOptions {
+    int reject_above = 0;
+};
+
+// The sample frame of one character of a laid-out page at `scale`, its
+// line's baseline on page row `baseline`.
+SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, const PageChar& c,
+                                 double scale, int32_t baseline_row);
+
+// Reads every character of the page with the font in the engine (accepted
+// by OCR0, its references centred: centre_references), whose geometry is
+// `font`.
+// Notes:
+//   1. A line is read at the scale its text height gives and on the
+//      baseline the layout found; then the references it accepted tell the
+//      scale (their ink height over the characters') and the baseline
+//      (where their bottom rows put it). When either differs, the line is
+//      read again, and the second reading is kept when it accepts at least
+//      as many characters. The layout's line then holds that baseline.
+void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& options,
+               PageReading* reading);

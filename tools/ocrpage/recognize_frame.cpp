@@ -1,0 +1,107 @@
+// The recognition sequence for one character.
+#include "tools/ocrpage/recognize_frame.h"
+
+#include <vector>
+
+#include "ocr/ocr.h"
+#include "tools/fontbuild/character_set.h"
+
+namespace {
+
+// A reference accepted for this sample, and where.
+struct Candidate {
+    uint16_t record;
+    uint8_t position;
+    uint8_t error;  // reference side, as the search measured it
+};
+
+// Both sides' errors of a record at one position, with no cap from the
+// searches' best so far: the engine's own pair measure, which the font's
+// accept limits were derived from.
+int total_error(const Candidate& c)
+{
+    BestMatch saved = ocr.best;
+    ocr.best.match_error = 0xFF;
+    const uint8_t code = ocr_record(c.record).code;
+    uint16_t slot = kNoRecord;
+    bool aborted = false;
+    int total = c.error;
+    if (!ocr_compare_at(code, kSampleSide, c.position, &slot, &aborted) || aborted) {
+        total = 0x1FF;
+    } else {
+        total += ocr.position_errors[c.position];
+    }
+    ocr.best = saved;
+    return total;
+}
+
+// After an acceptance the search goes on past the accepted record, as the
+// engine allows (its code as the start code): a later candidate is accepted
+// only with a lower error. Every acceptance is kept.
+void continue_after(uint16_t record, uint8_t skip_tried, uint8_t position, std::vector<Candidate>* found)
+{
+    uint16_t next = kNoRecord;
+    while (ocr_recognize(ocr_record(record).code, skip_tried, position, &next)) {
+        record = next;
+        found->push_back({record, position, ocr.best.match_error});
+    }
+}
+
+// The searches without the family test that the engine offers after an
+// acceptance: from the first record, passing over the accepted ones.
+void search_unfiltered(uint8_t position, std::vector<Candidate>* found)
+{
+    uint16_t record = kNoRecord;
+    if (!ocr_recognize(0, 1, position, &record)) return;
+    found->push_back({record, position, ocr.best.match_error});
+    continue_after(record, 1, position, found);
+}
+
+}  // namespace
+
+CharReading read_frame(const SampleFrame& frame, int reject_above)
+{
+    CharReading out;
+    out.clipped = frame.clipped;
+    ocr_load_sample(reinterpret_cast<const uint8_t*>(frame.rows), 0, 32, kFrameSide, 4);
+    std::vector<Candidate> found;
+    uint16_t record = kNoRecord;
+    for (uint8_t position = 0; position < 9; ++position) {
+        if (!ocr_recognize(0, 0, position, &record)) continue;
+        out.how = HowFound::accepted;
+        out.position = position;
+        found.push_back({record, position, ocr.best.match_error});
+        continue_after(record, 0, position, &found);
+        search_unfiltered(position, &found);
+        break;
+    }
+    if (found.empty()) {
+        search_unfiltered(0, &found);
+        if (!found.empty()) out.how = HowFound::skip_tried;
+    }
+    if (found.empty()) {
+        const BestMatch& best = ocr.best;
+        out.error = best.match_error;
+        if (best.match_record == kNoRecord || best.match_error > reject_above) {
+            out.how = HowFound::rejected;
+            return out;
+        }
+        out.how = HowFound::best;
+        found.push_back({best.match_record, 0, best.match_error});
+    }
+    // Of the references accepted, the one that also covers the sample best:
+    // the search measures only a reference's own pixels, so a reference
+    // that is a part of the sample's character passes it as well as its own.
+    const Candidate* pick = &found.front();
+    int pick_total = found.size() > 1 ? total_error(*pick) : 0;
+    for (size_t i = 1; i < found.size(); ++i) {
+        const int t = total_error(found[i]);
+        if (t < pick_total) pick = &found[i], pick_total = t;
+    }
+    out.record = pick->record;
+    out.error = pick->error;
+    const ReferenceRecord& r = ocr_record(pick->record);
+    out.code = r.code;
+    out.character = drawn_character(r.code, r.display_char);
+    return out;
+}

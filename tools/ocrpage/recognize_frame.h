@@ -1,0 +1,34 @@
+// Reading one framed character with the engine's recognition search.
+#pragma once
+
+#include <cstdint>
+
+#include "tools/ocrpage/sample_frame.h"
+
+enum class HowFound : uint8_t {
+    accepted,    // a search accepted it, at `position`
+    skip_tried,  // the last search, without the zone family test, accepted it
+    best,        // no search accepted anything; the best candidate was close enough
+    rejected,    // nothing close enough: the reject mark
+};
+
+struct CharReading {
+    uint16_t record = 0xFFFF;  // the slot read, or 0xFFFF
+    uint8_t code = 0;
+    char32_t character = 0;    // what the record stands for, in Unicode
+    uint8_t error = 0xFF;      // the reference-side error of the candidate read
+    HowFound how = HowFound::rejected;
+    uint8_t position = 0;      // the search position that accepted it
+    bool clipped = false;
+    double scale = 1;
+};
+
+// Loads the frame as the sample and searches the font in the engine:
+//   1. at position 0, then at positions 1 to 8, with the zone family test;
+//   2. once more, skipping the records a search has tried and accepted, with
+//      no family test;
+//   3. when nothing was accepted, the best candidate (match_record) if its
+//      error is at most reject_above, else nothing (rejected).
+// A search that accepts a reference is continued after it (its code as the
+// start code) for as long as a later one is accepted with a lower error.
+CharReading read_frame(const SampleFrame& frame, int reject_above);

@@ -1,0 +1,95 @@
+// Framing samples and references alike.
+#include "tools/ocrpage/sample_frame.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ocr/ocr.h"
+
+namespace {
+
+// The first frame column or row of a span of n pixels centred in the frame,
+// an odd spare pixel after it; negative when the span is wider than the frame.
+int32_t centred_start(int32_t n) { return (kFrameSide - n) >= 0 ? (kFrameSide - n) / 2 : -((n - kFrameSide + 1) / 2); }
+
+bool is_capital_or_digit(uint8_t code) { return (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'); }
+
+}  // namespace
+
+SampleFrame frame_character(const Bitmap& ink, int32_t below_baseline, int32_t baseline_row)
+{
+    SampleFrame frame;
+    const int32_t w = static_cast<int32_t>(ink.width);
+    const int32_t h = static_cast<int32_t>(ink.height);
+    if (w == 0 || h == 0) return frame;
+    const int32_t left = centred_start(w);
+    int32_t top;
+    if (h > kFrameSide) {
+        top = centred_start(h);
+    } else {
+        top = baseline_row + below_baseline - h + 1;
+        top = std::clamp(top, 0, kFrameSide - h);
+    }
+    frame.clipped = w > kFrameSide || h > kFrameSide;
+    for (int32_t y = 0; y < h; ++y) {
+        const int32_t fy = top + y;
+        if (fy < 0 || fy >= kFrameSide) continue;
+        uint32_t row = 0;
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t fx = left + x;
+            if (fx >= 0 && fx < kFrameSide && ink.ink(static_cast<uint32_t>(x), static_cast<uint32_t>(y)))
+                row |= uint32_t{1} << fx;
+        }
+        frame.rows[fy] = row;
+    }
+    return frame;
+}
+
+FontGeometry font_geometry()
+{
+    FontGeometry g;
+    int32_t bottoms[kFrameSide] = {};
+    std::vector<double> capitals, all;
+    for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
+        const ReferenceRecord& r = ocr_record(slot);
+        int32_t first = -1, last = -1;
+        for (int32_t row = 0; row < kFrameSide; ++row) {
+            if (r.bitmap[row] == 0) continue;
+            if (first < 0) first = row;
+            last = row;
+        }
+        if (last < 0) continue;
+        ++bottoms[last];
+        const double height = last - first + 1;
+        all.push_back(height);
+        if (is_capital_or_digit(r.code)) capitals.push_back(height);
+    }
+    // Ties go to the lower row, under marks that sit above the baseline.
+    int32_t best = -1;
+    for (int32_t row = 0; row < kFrameSide; ++row)
+        if (bottoms[row] > 0 && (best < 0 || bottoms[row] >= bottoms[best])) best = row;
+    if (best >= 0) g.baseline_row = best;
+    std::vector<double>& heights = capitals.empty() ? all : capitals;
+    if (!heights.empty()) {
+        std::sort(heights.begin(), heights.end());
+        const size_t n = heights.size();
+        g.text_height = n % 2 ? heights[n / 2] : (heights[n / 2 - 1] + heights[n / 2]) / 2;
+    }
+    return g;
+}
+
+void centre_references()
+{
+    for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
+        ReferenceRecord& r = ocr_record(slot);
+        uint32_t columns = 0;
+        for (uint32_t row : r.bitmap) columns |= row;
+        if (columns == 0) continue;
+        const int32_t first = __builtin_ctz(columns);
+        const int32_t width = 32 - __builtin_clz(columns) - first;
+        const int32_t shift = centred_start(width) - first;
+        for (uint32_t& row : r.bitmap) row = shift >= 0 ? row << shift : row >> -shift;
+    }
+    ocr_derive_features(kAllReferences);
+    ocr_derive_limits(kAllReferences);
+}

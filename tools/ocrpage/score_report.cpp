@@ -1,0 +1,58 @@
+// Scores beside the font's own pair errors.
+#include "tools/ocrpage/score_report.h"
+
+#include "fonteval/dialogue.h"
+#include "fonteval/pair_error.h"
+#include "ocr/ocr.h"
+#include "tools/fontbuild/character_set.h"
+#include "tools/fontbuild/font_output.h"
+#include "tools/textpage/utf8.h"
+
+namespace {
+
+// The first record standing for character c, as ocr_find_reference finds
+// records by code; kNoRecord when none.
+uint16_t reference_of(char32_t c)
+{
+    for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
+        const ReferenceRecord& r = ocr_record(slot);
+        if (drawn_character(r.code, r.display_char) == c) return ocr_find_reference(r.code);
+    }
+    return kNoRecord;
+}
+
+std::string shown(char32_t c)
+{
+    std::string s = "'";
+    append_utf8(&s, c);
+    return s + "'";
+}
+
+}  // namespace
+
+int character_pair_error(char32_t truth, char32_t read)
+{
+    const uint16_t reference = reference_of(truth);
+    const uint16_t sample = reference_of(read);
+    if (reference == kNoRecord || sample == kNoRecord) return -1;
+    return pair_error(sample, reference).total;
+}
+
+std::string score_report(const Score& score, const std::string& font_path, size_t most)
+{
+    std::string out = cer_line(score) + "\n";
+    out += "substitutions=" + std::to_string(score.substitutions) + " deletions=" +
+           std::to_string(score.deletions) + " insertions=" + std::to_string(score.insertions) + "\n";
+    if (score.confusions.empty()) return out;
+    std::string error;
+    const bool font = read_font_file(font_path, &error);
+    if (font) reset_error_limits();
+    out += "confusions (truth -> read: count, pair error in the font):\n";
+    for (size_t i = 0; i < score.confusions.size() && i < most; ++i) {
+        const Confusion& c = score.confusions[i];
+        const int pair = font ? character_pair_error(c.truth, c.read) : -1;
+        out += "  " + shown(c.truth) + " -> " + shown(c.read) + ": " + std::to_string(c.count) +
+               ", pair error " + (pair < 0 ? "-" : std::to_string(pair)) + "\n";
+    }
+    return out;
+}

@@ -1,0 +1,18 @@
+// The scoring report ocrpage writes to standard error.
+#pragma once
+
+#include <string>
+
+#include "tools/ocrpage/score.h"
+
+// The cer line, the counts of substitutions, deletions and insertions, and
+// up to `most` confusions, each with the pair error in the font of the two
+// characters' references (fontreport's total: the font as its file holds
+// it, limits at the evaluation's 99), "-" where either has no reference.
+// The font is read again from font_path for this, so the engine then holds
+// it as stored.
+std::string score_report(const Score& score, const std::string& font_path, size_t most);
+
+// Of the font in the engine (as its file holds it): the pair error of the
+// references of two characters, or -1 when either has none.
+int character_pair_error(char32_t truth, char32_t read);

@@ -1,0 +1,112 @@
+// textpage: sets a UTF-8 text in a real font as a bi-level page image.
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tools/fontbuild/font_face.h"
+#include "tools/imageio/output_file.h"
+#include "tools/imageio/png_io.h"
+#include "tools/imageio/pnm.h"
+#include "tools/textpage/text_render.h"
+#include "tools/textpage/utf8.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: textpage [options] FACE TEXT -o PAGE\n"
+    "Sets the UTF-8 text in file TEXT (\"-\": standard input) in the font file FACE\n"
+    "(TrueType, OpenType, BDF, PCF) and writes it as a bi-level page: PNG when PAGE\n"
+    "ends in .png, else PBM (\"-\": standard output, PBM).\n"
+    "  -o, --output PAGE      the page to write\n"
+    "  -s, --size PX          the em square in pixels\n"
+    "  -p, --points PT        the type size in points (default 10) at --dpi\n"
+    "  -d, --dpi DPI          the page's resolution (default 300)\n"
+    "  -m, --margin PX        blank pixels on every side (default: the pixel size)\n"
+    "  -l, --line-spacing F   line height as a multiple of the pixel size (default 1.25)\n"
+    "  -h, --help             this text\n";
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "textpage: %s\n", message.c_str());
+    return 1;
+}
+
+bool read_all(const std::string& path, std::string* text, std::string* error)
+{
+    FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        *error = "cannot open " + path;
+        return false;
+    }
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text->append(buffer, got);
+    const bool ok = !std::ferror(in);
+    if (in != stdin) std::fclose(in);
+    if (!ok) *error = "cannot read " + path;
+    return ok;
+}
+
+bool number(const char* text, double low, double high, double* value)
+{
+    char* end = nullptr;
+    *value = std::strtod(text, &end);
+    return end != text && *end == '\0' && *value >= low && *value <= high;
+}
+
+bool ends_with(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    static const option options[] = {
+        {"output", required_argument, nullptr, 'o'}, {"size", required_argument, nullptr, 's'},
+        {"points", required_argument, nullptr, 'p'}, {"dpi", required_argument, nullptr, 'd'},
+        {"margin", required_argument, nullptr, 'm'}, {"line-spacing", required_argument, nullptr, 'l'},
+        {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0}};
+    std::string output;
+    double size = 0, points = 10, dpi = 300, margin = -1;
+    TextPageLayout layout;
+    int c;
+    while ((c = getopt_long(argc, argv, "o:s:p:d:m:l:h", options, nullptr)) != -1) {
+        switch (c) {
+        case 'o': output = optarg; break;
+        case 's': if (!number(optarg, 1, 1000, &size)) return fail("bad --size " + std::string(optarg)); break;
+        case 'p': if (!number(optarg, 0.5, 500, &points)) return fail("bad --points " + std::string(optarg)); break;
+        case 'd': if (!number(optarg, 10, 4800, &dpi)) return fail("bad --dpi " + std::string(optarg)); break;
+        case 'm': if (!number(optarg, 0, 10000, &margin)) return fail("bad --margin " + std::string(optarg)); break;
+        case 'l': if (!number(optarg, 0.5, 10, &layout.line_spacing)) return fail("bad --line-spacing " + std::string(optarg)); break;
+        case 'h': std::fputs(kUsage, stdout); return 0;
+        default: std::fputs(kUsage, stderr); return 2;
+        }
+    }
+    if (argc - optind != 2 || output.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    layout.margin = static_cast<int>(margin);
+    const unsigned pixel_size = size > 0 ? static_cast<unsigned>(size) : pixel_size_for(points, dpi);
+
+    std::string error, bytes;
+    std::u32string text;
+    FontFace face;
+    if (!face.open(argv[optind], pixel_size, &error)) return fail(error);
+    if (!read_all(argv[optind + 1], &bytes, &error)) return fail(error);
+    if (!from_utf8(bytes, &text, &error)) return fail(std::string(argv[optind + 1]) + ": " + error);
+    while (!text.empty() && text.back() == U'\n') text.pop_back();
+    Bitmap page;
+    if (!render_text_page(face, text, layout, &page, &error)) return fail(error);
+    OutputFile out;
+    if (!out.open(output, &error)) return fail(error);
+    const bool png = output != "-" && ends_with(output, ".png");
+    if (!(png ? write_png(page, out.stream(), &error) : write_pbm(page, out.stream(), &error)))
+        return fail(error);
+    if (!out.commit(&error)) return fail(error);
+    return 0;
+}
