@@ -247,7 +247,8 @@ void split_wide(const PageInk& ink, std::vector<Group>* groups, double advance)
 
 // The line's baseline, as far as the layout can tell: the most common
 // bottom row of its characters, or a row a little under it (up to 15 % of
-// the line's height) that a good share of them also stand on, since marks
+// the line's height) that a good share of them also stand on (with the row
+// under it, where round letters end), since marks
 // that sit above the baseline (the filler "<" of travel documents, dashes)
 // can outnumber the letters. Descenders reach further down and are few.
 // The reading refines it from the characters it recognises.
@@ -262,10 +263,21 @@ int32_t baseline_of(const std::vector<Group>& groups)
     int32_t mode = bottoms.begin()->first, most = 0;
     for (const auto& [row, count] : bottoms)
         if (count > most) mode = row, most = count;
+    // A row under the mode counts with the row under it, where round
+    // letters end.
     const int32_t reach = std::max<int32_t>(1, line.height() * 15 / 100);
-    int32_t baseline = mode;
-    for (const auto& [row, count] : bottoms)
-        if (row > mode && row - mode <= reach && count * 10 >= most * 3) baseline = row;
+    const auto count_at = [&](int32_t row) {
+        const auto it = bottoms.find(row);
+        return it == bottoms.end() ? 0 : it->second;
+    };
+    int32_t baseline = mode, best_support = 0, best_own = 0;
+    for (int32_t row = mode + 1; row <= mode + reach; ++row) {
+        const int32_t own = count_at(row);
+        const int32_t support = own + count_at(row + 1);
+        if (own == 0 || support * 10 < most * 3) continue;
+        if (support > best_support || (support == best_support && own > best_own))
+            baseline = row, best_support = support, best_own = own;
+    }
     return baseline;
 }
 
