@@ -1,28 +1,40 @@
 #include "tools/imageio/image_file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
+#include "imageview/image_capture.h"
 #include "imageview/image_file.h"
 #include "linecodec/mh_codec.h"
 
 namespace {
 
-constexpr uint16_t kInfo0 = 203;
-constexpr uint16_t kInfo1 = 195;
-constexpr uint16_t kLineStart = 12;
-constexpr uint16_t kFirstLine = 97;
-
-uint8_t reversed(uint8_t v)
+// The bit order of every byte turned over (the viewer's rows have bit 0
+// leftmost, a Bitmap's bit 7), eight bytes at a time.
+uint64_t mirror_each_byte(uint64_t v)
 {
-    v = static_cast<uint8_t>((v & 0xF0) >> 4 | (v & 0x0F) << 4);
-    v = static_cast<uint8_t>((v & 0xCC) >> 2 | (v & 0x33) << 2);
-    return static_cast<uint8_t>((v & 0xAA) >> 1 | (v & 0x55) << 1);
+    v = (v & 0xF0F0F0F0F0F0F0F0ull) >> 4 | (v & 0x0F0F0F0F0F0F0F0Full) << 4;
+    v = (v & 0xCCCCCCCCCCCCCCCCull) >> 2 | (v & 0x3333333333333333ull) << 2;
+    return (v & 0xAAAAAAAAAAAAAAAAull) >> 1 | (v & 0x5555555555555555ull) << 1;
+}
+
+void mirror_bytes(const uint8_t* from, size_t count, uint8_t* to)
+{
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, from + i, 8);
+        v = mirror_each_byte(v);
+        std::memcpy(to + i, &v, 8);
+    }
+    for (; i < count; ++i) to[i] = static_cast<uint8_t>(mirror_each_byte(from[i]));
 }
 
 // The line codec's residency decides the viewer's reading; it is set for
@@ -76,9 +88,7 @@ void take_rows(Reading* r)
     const size_t start = r->bits.size();
     const size_t count = size_t{image_state.rows_held} * row_bytes;
     r->bits.resize(start + count);
-    const uint8_t* from = image_state.row_buffer;
-    uint8_t* to = r->bits.data() + start;
-    for (size_t i = 0; i < count; ++i) to[i] = image_state.reverse_table[from[i]];
+    mirror_bytes(image_state.row_buffer, count, r->bits.data() + start);
     r->rows += image_state.rows_held;
 }
 
@@ -97,6 +107,9 @@ Reading read_with_viewer(const char* name, bool coded)
         close_viewer_file();
         return r;
     }
+    // The header's count is a hint only (a capture may stop short), but it
+    // spares the regrowing for files that tell the truth.
+    r.bits.reserve(size_t{std::min<uint32_t>(r.row_count, kMaxImageRows)} * r.row_bytes);
     for (;;) {
         take_rows(&r);
         if (r.rows > kMaxImageRows) {
@@ -227,6 +240,46 @@ bool raw_fits(const Reading& raw, uint64_t size)
     return data % raw.row_bytes == 0 && data / raw.row_bytes == raw.row_count;
 }
 
+constexpr uint32_t kMaxCoderThreads = 8;
+constexpr uint32_t kRowsPerCoderThread = 256;  // below this a thread costs more than it saves
+constexpr uint32_t kNoFailedRow = UINT32_MAX;
+
+// The records of rows [first, end), or the first row that does not fit a
+// record.
+struct CodedRows {
+    std::vector<uint8_t> bytes;
+    uint32_t failed_row = kNoFailedRow;
+};
+
+void code_rows(const Bitmap& page, uint32_t first, uint32_t end, CodedRows* out)
+{
+    // Every pixel of the last byte is coded, padding included, since the
+    // reader wants exactly 8 x row_bytes bits back.
+    const uint32_t pixels = page.stride * 8;
+    out->bytes.reserve(size_t{end - first} * (page.stride / 2 + kRecordPrefixBytes + 2));
+    uint8_t record[kRecordPrefixBytes + kMaxRecordBytes];
+    for (uint32_t y = first; y < end; ++y) {
+        size_t length = 0;
+        if (!mh_encode_line(page.row(y), pixels, record + kRecordPrefixBytes, kMaxRecordBytes, &length)) {
+            out->failed_row = y;
+            return;
+        }
+        const uint16_t length16 = static_cast<uint16_t>(length);
+        const uint16_t line_info = static_cast<uint16_t>(y);
+        std::memcpy(record, &length16, 2);
+        std::memcpy(record + 2, &line_info, 2);
+        out->bytes.insert(out->bytes.end(), record, record + kRecordPrefixBytes + length);
+    }
+}
+
+// Coding is the slow part of writing a page; rows are coded apart, so a
+// tall page is shared among a few threads.
+uint32_t coder_threads(uint32_t rows)
+{
+    const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(rows / kRowsPerCoderThread, 1u, std::min(cores, kMaxCoderThreads));
+}
+
 bool hand_over(Reading& r, Bitmap* page, std::string* error)
 {
     if (r.too_many_rows) return fail(error, "more than 65535 rows");
@@ -298,37 +351,42 @@ bool write_image_file(const Bitmap& page, bool coded, FILE* out, std::string* er
     if (!limit.empty()) return fail(error, limit);
 
     ImageHeader header = {};
-    header.info0 = kInfo0;
-    header.info1 = kInfo1;
-    header.line_start = kLineStart;
-    header.first_line = kFirstLine;
+    // The words a capture writes, so a converted file looks like a captured one.
+    header.info0 = kCaptureInfo0;
+    header.info1 = kCaptureInfo1;
+    header.line_start = kCaptureLineStart;
+    header.first_line = kCaptureFirstLine;
     header.row_bytes = static_cast<uint16_t>(page.stride);
     header.row_count = static_cast<uint16_t>(page.height);
 
     std::vector<uint8_t> data(sizeof header);
     std::memcpy(data.data(), &header, sizeof header);
     if (coded) {
-        // Every pixel of the last byte is coded, padding included, since the
-        // reader wants exactly 8 x row_bytes bits back.
-        const uint32_t pixels = page.stride * 8;
-        data.reserve(data.size() + size_t{page.height} * (page.stride / 4 + 8));
-        uint8_t record[kRecordPrefixBytes + kMaxRecordBytes];
-        for (uint32_t y = 0; y < page.height; ++y) {
-            size_t length = 0;
-            if (!mh_encode_line(page.row(y), pixels, record + kRecordPrefixBytes, kMaxRecordBytes, &length))
-                return fail(error, "row " + std::to_string(y) + " codes to more than 2010 bytes; write it raw");
-            const uint16_t length16 = static_cast<uint16_t>(length);
-            const uint16_t line_info = static_cast<uint16_t>(y);
-            std::memcpy(record, &length16, 2);
-            std::memcpy(record + 2, &line_info, 2);
-            data.insert(data.end(), record, record + kRecordPrefixBytes + length);
+        CodedRows parts[kMaxCoderThreads];
+        const uint32_t threads = coder_threads(page.height);
+        const uint32_t per_thread = (page.height + threads - 1) / threads;
+        {
+            std::vector<std::jthread> coders;
+            for (uint32_t t = 1; t < threads; ++t)
+                coders.emplace_back(code_rows, std::cref(page), t * per_thread,
+                                    std::min(page.height, (t + 1) * per_thread), &parts[t]);
+            code_rows(page, 0, std::min(page.height, per_thread), &parts[0]);
         }
+        for (uint32_t t = 0; t < threads; ++t)
+            if (parts[t].failed_row != kNoFailedRow)
+                return fail(error, "row " + std::to_string(parts[t].failed_row) +
+                                       " codes to more than 2010 bytes; write it raw");
+        bool written = std::fwrite(data.data(), 1, data.size(), out) == data.size();
+        for (uint32_t t = 0; t < threads && written; ++t)
+            written = std::fwrite(parts[t].bytes.data(), 1, parts[t].bytes.size(), out) == parts[t].bytes.size();
         const uint8_t end_record[kRecordPrefixBytes] = {};
-        data.insert(data.end(), end_record, end_record + kRecordPrefixBytes);
+        written = written && std::fwrite(end_record, 1, sizeof end_record, out) == sizeof end_record;
+        if (!written || std::ferror(out)) return fail(error, std::string("write error: ") + std::strerror(errno));
+        return true;
     } else {
         const size_t start = data.size();
         data.resize(start + page.bits.size());
-        for (size_t i = 0; i < page.bits.size(); ++i) data[start + i] = reversed(page.bits[i]);
+        mirror_bytes(page.bits.data(), page.bits.size(), data.data() + start);
     }
     if (std::fwrite(data.data(), 1, data.size(), out) != data.size() || std::ferror(out))
         return fail(error, std::string("write error: ") + std::strerror(errno));
