@@ -64,10 +64,17 @@ FontGeometry font_geometry()
         all.push_back(height);
         if (is_capital_or_digit(r.code)) capitals.push_back(height);
     }
-    // Ties go to the lower row, under marks that sit above the baseline.
-    int32_t best = -1;
-    for (int32_t row = 0; row < kFrameSide; ++row)
-        if (bottoms[row] > 0 && (best < 0 || bottoms[row] >= bottoms[best])) best = row;
+    // The row most references end on, counted with the row under it where
+    // round letters end: in a font of few flat letters the round ones could
+    // outnumber them.
+    int32_t best = -1, best_support = 0, best_own = 0;
+    for (int32_t row = 0; row < kFrameSide; ++row) {
+        const int32_t own = bottoms[row];
+        const int32_t support = own + (row + 1 < kFrameSide ? bottoms[row + 1] : 0);
+        if (own == 0) continue;
+        if (support > best_support || (support == best_support && own > best_own))
+            best = row, best_support = support, best_own = own;
+    }
     if (best >= 0) g.baseline_row = best;
     std::vector<double>& heights = capitals.empty() ? all : capitals;
     if (!heights.empty()) {

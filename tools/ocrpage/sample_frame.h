@@ -27,8 +27,9 @@ struct SampleFrame {
 //      is moved inside rather than cut.
 SampleFrame frame_character(const Bitmap& ink, int32_t below_baseline, int32_t baseline_row);
 
-// Where a font's references sit: the most common bottom row of their ink
-// (the font's baseline row) and the median ink height of its capital
+// Where a font's references sit: the most common bottom row of their ink,
+// counted with the row under it where round letters end (the font's
+// baseline row) and the median ink height of its capital
 // letters and digits (of all references when it has none), in pixels.
 struct FontGeometry {
     int32_t baseline_row = kFrameSide - 1;
