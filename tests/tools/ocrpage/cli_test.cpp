@@ -1,0 +1,163 @@
+// The ocrpage program: its output, exit statuses and error paths.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/paths.h"
+#include "tests/tools/ocrpage/draw.h"
+#include "tools/imageio/pnm.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class OcrpageCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = binary_path("ocrpage-cli-" + std::to_string(getpid()));
+        mkdir(dir_.c_str(), 0777);
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    Outcome run(const std::string& args) const
+    {
+        const std::string command = binary_path("tools/ocrpage/ocrpage") + " " + args + " >" + path("out") +
+                                    " 2>" + path("err");
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(path("out")), slurp(path("err"))};
+    }
+
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+
+    void write_page(const std::string& name, const Bitmap& page) const
+    {
+        FILE* f = std::fopen(path(name).c_str(), "wb");
+        std::string error;
+        ASSERT_TRUE(write_pbm(page, f, &error)) << error;
+        std::fclose(f);
+    }
+
+    std::string font() const { return source_path("samples/ocr-b.fnt"); }
+    std::string sample(const std::string& name) const { return source_path("samples/" + name); }
+
+    std::string dir_;
+};
+
+int lines_of(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+TEST_F(OcrpageCli, PageWithoutInkPrintsNothing)
+{
+    write_page("blank.pbm", Bitmap(200, 100));
+    const Outcome r = run(font() + " " + path("blank.pbm"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(OcrpageCli, ErrorsAreOneLineAndAFailure)
+{
+    write_page("blank.pbm", Bitmap(20, 10));
+    write("header-only.fnt", std::string(144, '\0'));
+    write("garbage.pbm", "P4\n99999999 99999999\n");
+    struct Case { std::string args; std::string says; } cases[] = {
+        {font() + " " + path("missing.pbm"), "missing.pbm"},
+        {path("missing.fnt") + " " + path("blank.pbm"), "missing.fnt"},
+        {path("header-only.fnt") + " " + path("blank.pbm"), "not a valid font file"},
+        {font() + " " + path("garbage.pbm"), "garbage.pbm"},
+        {"--truth " + path("missing.txt") + " " + font() + " " + path("blank.pbm"), "missing.txt"},
+        {"--chars 200 " + font() + " " + path("blank.pbm"), "no reference"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_EQ(lines_of(r.err), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("ocrpage: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(OcrpageCli, UsageErrors)
+{
+    for (const std::string& args : std::vector<std::string>{"", font(), "--max-cer 101 a b", "--reject-above 300 a b", "--chars 0 a b",
+                                   "--learn t.txt a.pbm", "--bogus a b"}) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("usage: ocrpage"), std::string::npos) << args;
+    }
+    const Outcome help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--reject-above N"), std::string::npos);
+}
+
+TEST_F(OcrpageCli, SamplePageReadScoredAndGated)
+{
+    const std::string page = sample("page-ocrb.png");
+    const std::string truth = sample("page-ocrb.txt");
+    if (access(page.c_str(), R_OK) != 0) GTEST_SKIP() << "no sample page";
+    Outcome r = run("--truth " + truth + " --max-cer 1 -o " + path("text") + " --json " + path("json") + " " +
+                font() + " " + page);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("cer=0.00% errors=0 chars=", 0), 0u) << r.err;
+    EXPECT_EQ(slurp(path("text")), slurp(truth));
+    const std::string json = slurp(path("json"));
+    EXPECT_NE(json.find("\"found\": \"accepted\""), std::string::npos);
+    EXPECT_NE(json.find("\"baseline\": "), std::string::npos);
+
+    // A wrong truth: the rate goes up, and --max-cer makes it a failure.
+    write("wrong.txt", "THIS IS NOT THE TEXT OF THE PAGE\n");
+    r = run("--truth " + path("wrong.txt") + " --max-cer 5 " + font() + " " + page);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("substitutions="), std::string::npos);
+    EXPECT_NE(r.err.find("pair error"), std::string::npos);
+}
+
+TEST_F(OcrpageCli, LearnWritesAFontOrNothing)
+{
+    const std::string page = sample("page-ocrb.png");
+    const std::string truth = sample("page-ocrb.txt");
+    if (access(page.c_str(), R_OK) != 0) GTEST_SKIP() << "no sample page";
+    Outcome r = run("--learn " + truth + " " + page + " -o " + path("learned.fnt"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("references from"), std::string::npos);
+    r = run("--truth " + truth + " " + path("learned.fnt") + " " + page);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("cer=0.00%", 0), 0u) << r.err;
+
+    write("short.txt", "AB\n");
+    r = run("--learn " + path("short.txt") + " " + page + " -o " + path("none.fnt"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("fits no line"), std::string::npos) << r.err;
+    EXPECT_NE(access(path("none.fnt").c_str(), F_OK), 0);
+    r = run("--learn " + truth + " " + page + " -o " + path("no-such-folder/learned.fnt"));
+    EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
