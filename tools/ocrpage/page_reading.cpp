@@ -73,11 +73,25 @@ Told tell(const PageLayout& layout, const PageLine& line, const CharReading* rea
     return told;
 }
 
-uint32_t accepted_count(const CharReading* r, uint32_t n)
+// How well a reading of a line went: more characters accepted, then a lower
+// sum of errors, is better.
+struct Quality {
+    uint32_t accepted = 0;
+    uint32_t errors = 0;
+    bool better_than(const Quality& o) const
+    {
+        return accepted != o.accepted ? accepted > o.accepted : errors < o.errors;
+    }
+};
+
+Quality quality_of(const CharReading* r, uint32_t n)
 {
-    uint32_t count = 0;
-    for (uint32_t i = 0; i < n; ++i) count += r[i].how == HowFound::accepted;
-    return count;
+    Quality q;
+    for (uint32_t i = 0; i < n; ++i) {
+        q.accepted += r[i].how == HowFound::accepted;
+        q.errors += r[i].error;
+    }
+    return q;
 }
 
 }  // namespace
@@ -90,24 +104,35 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     const std::vector<double> heights = line_text_heights(layout);
     reading->lines.assign(layout.lines.size(), LineReading{});
     reading->chars.assign(layout.chars.size(), CharReading{});
-    std::vector<CharReading> second;
+    std::vector<CharReading> other;
     for (size_t l = 0; l < layout.lines.size(); ++l) {
         PageLine& line = layout.lines[l];
         LineReading& lr = reading->lines[l];
         CharReading* out = reading->chars.data() + line.first_char;
+        const uint32_t n = line.char_count;
         lr.text_height = heights[l];
         lr.scale = scale_for(heights[l], font.text_height);
         read_line(layout, line, lr.scale, line.baseline, font, options, out);
+        Quality best = quality_of(out, n);
+        other.resize(n);
+        const auto try_reading = [&](double scale, int32_t baseline) {
+            read_line(layout, line, scale, baseline, font, options, other.data());
+            const Quality q = quality_of(other.data(), n);
+            if (!q.better_than(best)) return;
+            best = q;
+            std::copy(other.begin(), other.end(), out);
+            lr.scale = scale;
+            line.baseline = baseline;
+        };
+        // A text height a little off (digits that stand taller than the
+        // capitals) is no reason to resample: the font's own scale is tried
+        // too.
+        if (lr.scale != 1 && std::abs(lr.scale - 1) < 0.15) try_reading(1, line.baseline);
         const Told told = tell(layout, line, out, heights[l], font.baseline_row);
         if (!(told.scale > 0)) continue;
         const double scale = scale_for(font.text_height / told.scale, font.text_height);
         const int32_t baseline = static_cast<int32_t>(std::lround(told.baseline));
         if (std::abs(scale - lr.scale) <= 0.02 * lr.scale && baseline == line.baseline) continue;
-        second.resize(line.char_count);
-        read_line(layout, line, scale, baseline, font, options, second.data());
-        if (accepted_count(second.data(), line.char_count) < accepted_count(out, line.char_count)) continue;
-        std::copy(second.begin(), second.end(), out);
-        lr.scale = scale;
-        line.baseline = baseline;
+        try_reading(scale, baseline);
     }
 }

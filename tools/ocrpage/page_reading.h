@@ -37,7 +37,9 @@ SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, con
 //      baseline the layout found; then the references it accepted tell the
 //      scale (their ink height over the characters') and the baseline
 //      (where their bottom rows put it). When either differs, the line is
-//      read again, and the second reading is kept when it accepts at least
-//      as many characters. The layout's line then holds that baseline.
+//      read again. A line whose scale is within 15 % of 1 is also read at
+//      the font's own scale. The reading kept accepts the most characters,
+//      then has the lowest sum of errors; the layout's line then holds its
+//      baseline.
 void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& options,
                PageReading* reading);
