@@ -1,0 +1,149 @@
+// A 300 dpi page of about 2,000 characters read by ocrpage (decode of the
+// PNG file, layout, recognition) and, in the same run, by tesseract with its
+// English data on one thread when it is installed: time per page and the
+// character error rate of both (counter "cer", per cent).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "ocr/ocr.h"
+#include "tools/fontbuild/font_face.h"
+#include "tools/imageio/output_file.h"
+#include "tools/imageio/page_reader.h"
+#include "tools/imageio/png_io.h"
+#include "tools/ocrpage/page_reading.h"
+#include "tools/ocrpage/reading_font.h"
+#include "tools/ocrpage/score.h"
+#include "tools/ocrpage/text_output.h"
+#include "tools/textpage/text_render.h"
+#include "tools/textpage/utf8.h"
+
+namespace {
+
+struct Face {
+    const char* name;
+    const char* face;
+    const char* font;
+};
+const Face kFaces[] = {
+    {"ocr-a", "/usr/share/fonts/truetype/ocr-a/OCRA.ttf", "samples/ocr-a.fnt"},
+    {"ocr-b", "/usr/share/fonts/opentype/ocr-b/OCRB.otf", "samples/ocr-b.fnt"},
+};
+
+// 40 lines of 50 characters: travel-document lines (capitals, digits and
+// the filler) and lines of words and figures, the same every run.
+std::u32string page_text()
+{
+    std::mt19937 random(2024);
+    const std::u32string mrz = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<<<<<<<<";
+    const char32_t* words[] = {U"invoice", U"total", U"Date:", U"ref.", U"NET", U"30", U"12.50", U"(M6)",
+                               U"account", U"2024-03-08", U"qty", U"due", U"PAID", U"#117", U"50%", U"=",
+                               U"order", U"box", U"item", U"Friday,"};
+    std::u32string text;
+    for (int line = 0; line < 40; ++line) {
+        std::u32string l;
+        if (line % 2 == 0) {
+            while (l.size() < 50) l += mrz[random() % mrz.size()];
+        } else {
+            while (l.size() < 44) l += std::u32string(words[random() % 20]) + U" ";
+            l.resize(50, U'<');
+        }
+        text += l + U"\n";
+    }
+    return text;
+}
+
+struct Page {
+    std::string path;
+    std::u32string truth;
+};
+
+const Page& page_for(const Face& f)
+{
+    static Page pages[2];
+    Page& p = pages[&f - kFaces];
+    if (!p.path.empty()) return p;
+    p.truth = page_text();
+    FontFace face;
+    std::string error;
+    Bitmap page;
+    if (!face.open(f.face, pixel_size_for(10, 300), &error) ||
+        !render_text_page(face, p.truth, TextPageLayout{}, &page, &error))
+        return p;
+    p.path = std::string(OCRWORK_BINARY_DIR) + "/ocrpage-bench-" + f.name + ".png";
+    OutputFile out;
+    if (!out.open(p.path, &error) || !write_png(page, out.stream(), &error) || !out.commit(&error)) p.path.clear();
+    return p;
+}
+
+double cer(const std::string& text, const std::u32string& truth)
+{
+    std::u32string read;
+    std::string error;
+    if (!from_utf8(text, &read, &error)) return 100;
+    return score_reading(read, truth, false).cer();
+}
+
+void BM_ocrpage(benchmark::State& state)
+{
+    const Face& f = kFaces[state.range(0)];
+    state.SetLabel(f.name);
+    if (access(f.face, R_OK) != 0) {
+        state.SkipWithError("face not installed");
+        return;
+    }
+    const Page& p = page_for(f);
+    ocr = OcrEngine{};
+    FontGeometry geometry;
+    std::string error;
+    if (p.path.empty() ||
+        !prepare_reading_font(std::string(OCRWORK_SOURCE_DIR) + "/" + f.font, {}, &geometry, &error)) {
+        state.SkipWithError("no page or font");
+        return;
+    }
+    static PageReading reading;
+    std::string text;
+    for (auto _ : state) {
+        Bitmap page;
+        read_page(p.path, &page, 128, &error);
+        read_page(page, geometry, ReadOptions{40}, &reading);
+        text = reading_text(reading, "\xEF\xBF\xBD");
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["cer"] = cer(text, p.truth);
+    state.counters["chars"] = static_cast<double>(scoring_text(p.truth, false).size());
+}
+BENCHMARK(BM_ocrpage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_tesseract(benchmark::State& state)
+{
+    const Face& f = kFaces[state.range(0)];
+    state.SetLabel(f.name);
+    if (access("/usr/bin/tesseract", X_OK) != 0 || access(f.face, R_OK) != 0) {
+        state.SkipWithError("tesseract or the face not installed");
+        return;
+    }
+    const Page& p = page_for(f);
+    const std::string command = "OMP_THREAD_LIMIT=1 /usr/bin/tesseract '" + p.path + "' stdout -l eng 2>/dev/null";
+    std::string text;
+    for (auto _ : state) {
+        text.clear();
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            state.SkipWithError("cannot run tesseract");
+            return;
+        }
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+        pclose(pipe);
+    }
+    state.counters["cer"] = cer(text, p.truth);
+}
+BENCHMARK(BM_tesseract)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
