@@ -19,9 +19,10 @@ constexpr char kUsage[] =
     "Usage: imageconvert [OPTION]... IN OUT\n"
     "Convert a bi-level page between the viewer's image file and PBM, PGM, PPM,\n"
     "PNG or TIFF. IN's format is told from its content; OUT's from its extension\n"
-    "(.img .pbm .pgm .ppm .png .tif .tiff) or --to. \"-\" is standard input or output.\n"
+    "(.img .raw .pbm .pgm .ppm .png .tif .tiff) or --to; .raw is an image file of\n"
+    "raw rows. \"-\" is standard input or output.\n"
     "\n"
-    "  --to FORMAT             img, pbm, pgm, ppm, png or tiff\n"
+    "  --to FORMAT             img, raw, pbm, pgm, ppm, png or tiff\n"
     "  --coded                 image file rows as line records (the default)\n"
     "  --raw                   image file rows raw, bit 0 leftmost\n"
     "  --tiff-compression C    2 (Modified Huffman, the default) or none\n"
@@ -96,7 +97,7 @@ OutputFormat format_from_word(const std::string& word)
     if (w == "ppm") return OutputFormat::ppm;
     if (w == "png") return OutputFormat::png;
     if (w == "tif" || w == "tiff") return OutputFormat::tiff;
-    if (w == "img") return OutputFormat::image_file;
+    if (w == "img" || w == "raw") return OutputFormat::image_file;
     return OutputFormat::unknown;
 }
 
@@ -129,6 +130,8 @@ ParseResult parse_options(int argc, char** argv, ConvertOptions* options, std::s
         {nullptr, 0, nullptr, 0},
     };
     ConvertOptions o;
+    bool rows_named = false;  // --raw or --coded given
+    bool raw_asked = false;   // "raw" as the format's name
     optind = 1;
     opterr = 0;
     for (;;) {
@@ -138,13 +141,14 @@ ParseResult parse_options(int argc, char** argv, ConvertOptions* options, std::s
         switch (c) {
         case kTo:
             o.format = format_from_word(value);
+            raw_asked = lower(value) == "raw";
             if (o.format == OutputFormat::unknown) {
-                *error = "unknown output format '" + value + "' (img, pbm, pgm, ppm, png or tiff)";
+                *error = "unknown output format '" + value + "' (img, raw, pbm, pgm, ppm, png or tiff)";
                 return ParseResult::bad;
             }
             break;
-        case kCoded: o.coded = true; break;
-        case kRaw: o.coded = false; break;
+        case kCoded: o.coded = true; rows_named = true; break;
+        case kRaw: o.coded = false; rows_named = true; break;
         case kTiffCompression:
             if (value == "2")
                 o.tiff_compress = true;
@@ -194,7 +198,12 @@ ParseResult parse_options(int argc, char** argv, ConvertOptions* options, std::s
     }
     o.input = argv[optind];
     o.output = argv[optind + 1];
-    if (o.format == OutputFormat::unknown) o.format = format_from_name(o.output);
+    if (o.format == OutputFormat::unknown) {
+        o.format = format_from_name(o.output);
+        const size_t dot = o.output.rfind('.');
+        raw_asked = o.format == OutputFormat::image_file && lower(o.output.substr(dot + 1)) == "raw";
+    }
+    if (raw_asked && !rows_named) o.coded = false;
     if (o.format == OutputFormat::unknown) {
         *error = "cannot tell the output format from '" + o.output + "'; name it with --to";
         return ParseResult::bad;

@@ -23,7 +23,8 @@ struct ConvertOptions {
 };
 
 // The format an output name's extension asks for (case ignored):
-// .pbm .pgm .ppm .png .tif .tiff .img; unknown otherwise.
+// .pbm .pgm .ppm .png .tif .tiff, and .img or .raw for an image file;
+// unknown otherwise.
 OutputFormat format_from_name(const std::string& name);
 
 // OutputFormat by its --to name (pbm, pgm, ppm, png, tiff, img).
@@ -31,7 +32,8 @@ OutputFormat format_from_word(const std::string& word);
 
 enum class ParseResult { convert, help, bad };
 
-// Reads the command line into *options. bad: *error says why.
+// Reads the command line into *options. bad: *error says why. An output
+// named .raw is an image file of raw rows unless --coded is given.
 ParseResult parse_options(int argc, char** argv, ConvertOptions* options, std::string* error);
 
 // The --help text.

@@ -134,6 +134,23 @@ TEST_F(RoundTripTest, PngBothWays)
             ASSERT_EQ(grey[size_t{y} * page.width + x] == 0, page.ink(x, y)) << x << "," << y;
 }
 
+// The bundled samples through PNG and back: the coded one gains only the
+// closing zero-length record a converted file carries; a name ending .raw
+// asks for raw rows.
+TEST_F(RoundTripTest, BundledSamplesComeBackByteForByte)
+{
+    const std::string img = source_path("samples/page.img"), raw = source_path("samples/page.raw");
+    ASSERT_EQ(run("'" + img + "' page.png").status, 0);
+    ASSERT_EQ(run("page.png page.img").status, 0);
+    ASSERT_EQ(run("page.png page.raw").status, 0);
+    ASSERT_EQ(run("--to raw page.png -", "> piped.raw").status, 0);
+    EXPECT_EQ(slurp(path("page.img")), slurp(img) + std::string(4, '\0'));
+    EXPECT_EQ(slurp(path("page.raw")), slurp(raw));
+    EXPECT_EQ(slurp(path("piped.raw")), slurp(raw));
+    ASSERT_EQ(run("--coded page.png coded.raw").status, 0);
+    EXPECT_EQ(slurp(path("coded.raw")), slurp(path("page.img")));
+}
+
 TEST_F(RoundTripTest, GreyAndColourInputTakeTheThreshold)
 {
     spill(path("grey.pgm"), std::string("P5 4 1 255\n") + std::string("\x00\x64\x96\xFF", 4));
