@@ -42,6 +42,7 @@ public:
 
     void script(std::string keys);
     void capture(bool on) { capture_ = on; }
+    size_t keys_left() const { return keys_.size() - next_; }
     const std::string& screen() const { return screen_; }
     const std::string& printer() const { return printer_; }
     void clear_output();

@@ -165,3 +165,14 @@ write("keys", "utf8_and_controls", b"\x01caf\xc3\xa9 \xe2\x99\x80\r\n\x7f\x08\x0
 write("keys", "lone_escape", b"\x03\x1b\x1bx\x1b[\x1bO\x1b")
 write("keys", "odd_sequences", b"\x05\x1b[1;5A\x1b[99999999999999999999~\x1b[ q\x1bO5P\x1b[\x01")
 write("keys", "plain", b"\x00hello, world [O]")
+
+# --- dialogues ---------------------------------------------------------------
+# First byte: bit 0 UTF-8, bit 1 no line codec, bit 2 imageview. Files: f (font),
+# i (coded image), r (raw image).
+write("dialogue", "fonteval_nearest", b"\x01Yf\r2\r")
+write("dialogue", "fonteval_families", b"\x01nf\r110\rf\r3\r")
+write("dialogue", "fonteval_matrix_then_break", b"\x00nx\x7ff\r4\r\x03")
+write("dialogue", "fonteval_bad_name_and_menu", b"\x01nnone\rf\r9\x1b[A1x1\r\r")
+write("dialogue", "imageview_coded_locate", b"\x05i\rY\r\r \x1b[A\x1b[B\x1b[D\x1b[C\x1b[H\x1b[A\x1b\r\r\x1b")
+write("dialogue", "imageview_raw_scroll", b"\x07r\rn5\r12 " + b"\x1b[A" * 30 + b"\x1b[D" * 50 + b"\x1b")
+write("dialogue", "imageview_bad_then_break", b"\x05none\ri\rq\x03")

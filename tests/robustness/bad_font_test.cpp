@@ -125,21 +125,6 @@ TEST_P(BadFont, IsRejectedOrGivesItsReport)
     EXPECT_EQ(run.printer, "");
 }
 
-// Every evaluation of an accepted odd font runs to its end.
-TEST_P(BadFont, EveryEvaluationEnds)
-{
-    const FontCase& c = GetParam();
-    if (!c.valid) GTEST_SKIP() << "rejected";
-    ScratchDirectory directory;
-    directory.write("f.fnt", c.bytes);
-    for (const char* selection : {"110", "2", "3", "4"}) {
-        SCOPED_TRACE(selection);
-        const Transcript run = run_fonteval(std::string("nf.fnt\r") + selection + "\r");
-        EXPECT_EQ(run.status, 0);
-        EXPECT_NE(run.screen.find(text::kEnd + text::kMore), std::string::npos);
-    }
-}
-
 std::string case_name(const ::testing::TestParamInfo<FontCase>& info)
 {
     std::string name = info.param.name;
@@ -149,6 +134,23 @@ std::string case_name(const ::testing::TestParamInfo<FontCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, BadFont, ::testing::ValuesIn(font_cases()), case_name);
+
+// Every evaluation of each accepted odd font runs to its end.
+TEST(BadFontEvaluations, EveryEvaluationEnds)
+{
+    for (const FontCase& c : font_cases()) {
+        if (!c.valid) continue;
+        SCOPED_TRACE(c.name);
+        ScratchDirectory directory;
+        directory.write("f.fnt", c.bytes);
+        for (const char* selection : {"110", "2", "3", "4"}) {
+            SCOPED_TRACE(selection);
+            const Transcript run = run_fonteval(std::string("nf.fnt\r") + selection + "\r");
+            EXPECT_EQ(run.status, 0);
+            EXPECT_NE(run.screen.find(text::kEnd + text::kMore), std::string::npos);
+        }
+    }
+}
 
 // The tables of an odd font as the engine builds them: a record of code 255
 // is never found, the first record of a duplicated code is.
