@@ -63,7 +63,7 @@ void check_read(const uint8_t* data, size_t size)
 {
     const size_t expected = std::min<size_t>(size, kFontBufferBytes);
     FUZZ_CHECK(ocr.file.bytes_read == expected);
-    FUZZ_CHECK(std::memcmp(font_bytes(), data, expected) == 0);
+    FUZZ_CHECK(expected == 0 || std::memcmp(font_bytes(), data, expected) == 0);
     for (size_t i = expected; i < kFontBufferBytes; ++i) FUZZ_CHECK(font_bytes()[i] == 0);
 }
 
