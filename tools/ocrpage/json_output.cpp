@@ -26,6 +26,7 @@ const char* found_name(HowFound how)
     case HowFound::accepted: return "accepted";
     case HowFound::skip_tried: return "skip_tried";
     case HowFound::best: return "best";
+    case HowFound::rescanned: return "rescanned";
     case HowFound::rejected: break;
     }
     return "rejected";

@@ -12,7 +12,7 @@
 //             "scale", "chars": [{"box", "code", "char", "error", "found",
 //             "position", "scale", "clipped", "split", "spaces_before"}]}]}
 // Boxes are half-open page pixels; "found" is "accepted" (with "position"
-// 0-8), "skip_tried", "best" or "rejected" ("code" null, "char" the reject
+// 0-8), "skip_tried", "best", "rescanned" or "rejected" ("code" null, "char" the reject
 // mark, "error" the best candidate's or null when no candidate completed).
 std::string reading_json(const PageReading& reading, const FontGeometry& font, uint32_t width,
                          uint32_t height, const std::string& reject_mark);

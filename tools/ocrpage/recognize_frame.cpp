@@ -1,8 +1,10 @@
 // The recognition sequence for one character.
 #include "tools/ocrpage/recognize_frame.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "fonteval/pair_error.h"
 #include "ocr/ocr.h"
 #include "tools/fontbuild/character_set.h"
 
@@ -57,6 +59,39 @@ void search_unfiltered(uint8_t position, std::vector<Candidate>* found)
     continue_after(record, 1, position, found);
 }
 
+// The total error of the sample against a reference over the nine
+// positions, both sides, as the font's pair errors are measured; 0x1FF when
+// no position completes on both sides.
+int pair_total(uint16_t slot)
+{
+    const uint8_t code = ocr_record(slot).code;
+    uint16_t record = kNoRecord;
+    bool aborted = false;
+    uint8_t reference_side[9];
+    if (!ocr_compare(code, kReferenceSide, &record, &aborted)) return 0x1FF;
+    std::copy(ocr.position_errors, ocr.position_errors + 9, reference_side);
+    if (!ocr_compare(code, kSampleSide, &record, &aborted)) return 0x1FF;
+    const PairError e = combine_sides(reference_side, ocr.position_errors);
+    return e.total == 0xFF ? 0x1FF : e.total;
+}
+
+// Every reference of the font measured as a pair with the sample; the slot
+// of the lowest total, or kNoRecord.
+uint16_t rescan(int* total)
+{
+    const BestMatch saved = ocr.best;
+    ocr.best.match_error = 0xFF;
+    uint16_t best = kNoRecord;
+    *total = 0x1FF;
+    for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
+        if (ocr_find_reference(ocr_record(slot).code) != slot) continue;  // later duplicates
+        const int t = pair_total(slot);
+        if (t < *total) best = slot, *total = t;
+    }
+    ocr.best = saved;
+    return best;
+}
+
 }  // namespace
 
 CharReading read_frame(const SampleFrame& frame, int reject_above)
@@ -93,14 +128,27 @@ CharReading read_frame(const SampleFrame& frame, int reject_above)
     // the search measures only a reference's own pixels, so a reference
     // that is a part of the sample's character passes it as well as its own.
     const Candidate* pick = &found.front();
-    int pick_total = found.size() > 1 ? total_error(*pick) : 0;
+    int pick_total = total_error(*pick);
     for (size_t i = 1; i < found.size(); ++i) {
         const int t = total_error(found[i]);
         if (t < pick_total) pick = &found[i], pick_total = t;
     }
     out.record = pick->record;
     out.error = pick->error;
-    const ReferenceRecord& r = ocr_record(pick->record);
+    // A pick whose total error reaches its own accept limit (which was
+    // derived from such totals) may be a part of the sample's character
+    // that passed where the character's own reference did not: every
+    // reference is then measured as a pair with the sample.
+    if (pick_total >= ocr_record(pick->record).accept_limit) {
+        int total = 0;
+        const uint16_t slot = rescan(&total);
+        if (slot != kNoRecord && total < pick_total) {
+            out.record = slot;
+            out.error = static_cast<uint8_t>(std::min(total, 0xFE));
+            out.how = HowFound::rescanned;
+        }
+    }
+    const ReferenceRecord& r = ocr_record(out.record);
     out.code = r.code;
     out.character = drawn_character(r.code, r.display_char);
     return out;

@@ -9,6 +9,8 @@ enum class HowFound : uint8_t {
     accepted,    // a search accepted it, at `position`
     skip_tried,  // the last search, without the zone family test, accepted it
     best,        // no search accepted anything; the best candidate was close enough
+    rescanned,   // what the searches gave covered the sample poorly; the reference
+                 // of the lowest pair total with the sample was taken
     rejected,    // nothing close enough: the reject mark
 };
 
@@ -30,5 +32,11 @@ struct CharReading {
 //   3. when nothing was accepted, the best candidate (match_record) if its
 //      error is at most reject_above, else nothing (rejected).
 // A search that accepts a reference is continued after it (its code as the
-// start code) for as long as a later one is accepted with a lower error.
+// start code) for as long as a later one is accepted with a lower error, and
+// then once more without the family test, passing over the accepted
+// records. Of the references accepted (or the best candidate) the one of the
+// lowest total error, both sides at its position, is taken. When that total
+// reaches the reference's accept limit, every reference is measured as a
+// pair with the sample (both sides, nine positions) and the lowest total
+// wins; `error` is then that total.
 CharReading read_frame(const SampleFrame& frame, int reject_above);
