@@ -281,6 +281,23 @@ int32_t baseline_of(const std::vector<Group>& groups)
     return baseline;
 }
 
+// Blanks in front of the first character of a line: lines of one pitch
+// share a column grid whose first column is the leftmost first character
+// among them, so that the columns of a listing stay aligned.
+void indent_lines(PageLayout* layout)
+{
+    for (PageLine& line : layout->lines) {
+        if (line.char_count == 0 || !(line.advance > 0)) continue;
+        double origin = centre(layout->chars[line.first_char].box);
+        for (const PageLine& other : layout->lines) {
+            if (other.char_count == 0 || std::abs(other.advance - line.advance) > 0.05 * line.advance) continue;
+            origin = std::min(origin, centre(layout->chars[other.first_char].box));
+        }
+        const double steps = (centre(layout->chars[line.first_char].box) - origin) / line.advance;
+        layout->chars[line.first_char].spaces_before = static_cast<int32_t>(std::lround(steps));
+    }
+}
+
 }  // namespace
 
 bool is_speck(const Component& c, int32_t ink_height)
@@ -352,6 +369,7 @@ void layout_page(const Bitmap& page, PageLayout* layout)
         line.char_count = static_cast<uint32_t>(groups.size());
         layout->lines.push_back(line);
     }
+    indent_lines(layout);
 }
 
 Bitmap character_ink(const PageLayout& layout, const PageChar& c)

@@ -14,7 +14,9 @@
 //      than 1.5 advances is split at the advance, each cut in the column of
 //      least ink near it.
 //   6. Blanks: a centre distance of k advances puts k - 1 blanks in front of
-//      a character, so fixed-pitch columns stay aligned.
+//      a character, so fixed-pitch columns stay aligned; in front of a
+//      line's first character, one blank per advance from the leftmost
+//      first character of the lines of the same advance (within 5 %).
 #pragma once
 
 #include <cstddef>  // bitmap.h uses size_t
@@ -29,6 +31,7 @@ struct PageChar {
     uint32_t first_part = 0;   // into PageLayout::parts: component numbers
     uint32_t part_count = 0;
     int32_t spaces_before = 0; // blanks between it and the character before
+                               // (the line's left edge for the first one)
     bool split = false;        // cut out of a wider run of touching ink
 };
 

@@ -76,9 +76,7 @@ std::u32string scoring_text(const std::u32string& text, bool keep_spaces)
         line.erase(std::remove(line.begin(), line.end(), U'\r'), line.end());
         if (keep_spaces) {
             while (!line.empty() && blank(line.back())) line.pop_back();
-            size_t lead = 0;
-            while (lead < line.size() && blank(line[lead])) ++lead;
-            line.erase(0, lead);
+            if (std::all_of(line.begin(), line.end(), blank)) line.clear();
         } else {
             line.erase(std::remove_if(line.begin(), line.end(), blank), line.end());
         }

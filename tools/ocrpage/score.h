@@ -26,8 +26,8 @@ struct Score {
 };
 
 // The text as it is compared: carriage returns dropped, blanks at the ends
-// of lines dropped and, unless keep_spaces, blanks inside lines too; empty
-// lines dropped; the lines joined by "\n", which counts as a character.
+// of lines dropped and, unless keep_spaces, all other blanks too (with
+// keep_spaces the blanks that indent a line count); empty lines dropped; the lines joined by "\n", which counts as a character.
 std::u32string scoring_text(const std::u32string& text, bool keep_spaces);
 
 // The edit distance between the two texts as scoring_text gives them, with

@@ -117,6 +117,22 @@ TEST(OcrpageLayout, BlanksOnePerAdvance)
     EXPECT_EQ(line_picture(layout, layout.lines[0]), "### #   ##");
 }
 
+TEST(OcrpageLayout, LinesIndentedOnOneColumnGrid)
+{
+    // A listing: the second line starts two cells right of the first, the
+    // third one cell.
+    Bitmap page(200, 130);
+    for (uint32_t cell : {0u, 1u, 2u, 3u, 5u}) block(page, 5 + cell * kPitch, 30);
+    for (uint32_t cell : {2u, 3u, 5u, 6u}) block(page, 5 + cell * kPitch, 70);
+    for (uint32_t cell : {1u, 2u, 3u, 4u, 5u}) block(page, 5 + cell * kPitch, 110);
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 3u);
+    EXPECT_EQ(line_picture(layout, layout.lines[0]), "#### #");
+    EXPECT_EQ(line_picture(layout, layout.lines[1]), "  ## ##");
+    EXPECT_EQ(line_picture(layout, layout.lines[2]), " #####");
+}
+
 TEST(OcrpageLayout, NarrowCharactersSideBySideGetNoBlank)
 {
     // "ii" in a wide cell leaves a gap of more than half the advance between

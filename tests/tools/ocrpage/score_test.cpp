@@ -39,8 +39,11 @@ TEST(OcrpageScore, KeepSpacesCountsBlanksInsideLinesOnly)
     Score s = score_reading(U"A  B   \n", U"A B", true);
     EXPECT_EQ(s.chars, 3u);
     EXPECT_EQ(s.errors(), 1u);  // the second blank
-    s = score_reading(U"  A B", U"A B", true);  // blanks at the start are the margin
+    s = score_reading(U"  A B", U"  A B\n   \n", true);  // indentation counts
     EXPECT_EQ(s.errors(), 0u);
+    EXPECT_EQ(s.chars, 5u);
+    s = score_reading(U"A B", U"  A B", true);
+    EXPECT_EQ(s.deletions, 2u);
     s = score_reading(U"AB", U"A B", true);
     EXPECT_EQ(s.deletions, 1u);
 }
