@@ -227,10 +227,11 @@ std::string first_record_fault(const char* name, uint16_t row_bytes)
     return fault;
 }
 
-bool coded_fault(const char* name, const Reading& r, std::string* error)
+bool coded_fault(const char* name, const Reading& r, bool raw_tried, std::string* error)
 {
     if (r.too_many_rows) return fail(error, "more than 65535 rows of line records");
-    return fail(error, "damaged line records: " + first_record_fault(name, r.row_bytes));
+    return fail(error, "damaged line records: " + first_record_fault(name, r.row_bytes) +
+                           (raw_tried ? " (nor raw rows as many as its header's row_count)" : ""));
 }
 
 bool raw_fits(const Reading& raw, uint64_t size)
@@ -312,7 +313,7 @@ bool read_image_file(const std::string& path, ImageRows how, Bitmap* page, std::
         if (header_fault(r, error)) return false;
         const bool good = r.loaded && r.complete && !r.too_many_rows;
         if (how == ImageRows::coded || (good && r.rows > 0)) {
-            if (!good) return coded_fault(file.name(), r, error);
+            if (!good) return coded_fault(file.name(), r, false, error);
             if (coded != nullptr) *coded = true;
             return hand_over(r, page, error);
         }
@@ -320,7 +321,7 @@ bool read_image_file(const std::string& path, ImageRows how, Bitmap* page, std::
         Reading raw = read_with_viewer(file.name(), false);
         if (!raw_fits(raw, file.size())) {
             if (good) return fail(error, "the image file holds no rows");
-            return coded_fault(file.name(), r, error);
+            return coded_fault(file.name(), r, true, error);
         }
         if (coded != nullptr) *coded = false;
         return hand_over(raw, page, error);

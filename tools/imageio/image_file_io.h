@@ -19,15 +19,16 @@
 #include <cstdio>
 #include <string>
 
+#include "imageview/image_file.h"
 #include "tools/imageio/bitmap.h"
 
 enum class ImageRows { detect, raw, coded };
 
 // The widest rows and most rows an image file can carry.
-constexpr uint32_t kMaxRawRowBytes = 40960;   // RowBuffer must hold one row
+constexpr uint32_t kMaxRawRowBytes = kRowBufferBytes;  // RowBuffer must hold one row
 constexpr uint32_t kMaxCodedRowBytes = 8191;  // a decoded count of 8 x row_bytes fits 16 bits
 constexpr uint32_t kMaxImageRows = 65535;     // row_count is 16 bits
-constexpr uint32_t kMaxRecordBytes = 2010;    // RecordBuffer's room for one coded line
+constexpr uint32_t kMaxRecordBytes = kRecordDataRoom;  // RecordBuffer's room for one coded line
 
 // The first 64 bytes look like an image file header: row_bytes 1 to 40960.
 bool image_header_plausible(const uint8_t* bytes, size_t size);

@@ -196,6 +196,14 @@ TEST_F(ImageFileIoTest, ARowCodingPastTheRecordBufferIsRefused)
     EXPECT_FALSE(write_image_file(page, true, out.file, &error));
     EXPECT_NE(error.find("row 0"), std::string::npos) << error;
     EXPECT_TRUE(write_image_file(page, false, out.file, &error)) << error;
+
+    // A tall page is coded in parts; the first row that does not fit is
+    // the one named, whichever part meets it first.
+    Bitmap tall(4000, 1200);
+    for (uint32_t y : {1000u, 700u})
+        for (uint32_t x = 0; x < 4000; x += 2) tall.set_ink(x, y);
+    EXPECT_FALSE(write_image_file(tall, true, out.file, &error));
+    EXPECT_NE(error.find("row 700 "), std::string::npos) << error;
 }
 
 }  // namespace
