@@ -107,9 +107,11 @@ Reading read_with_viewer(const char* name, bool coded)
         close_viewer_file();
         return r;
     }
-    // The header's count is a hint only (a capture may stop short), but it
-    // spares the regrowing for files that tell the truth.
-    r.bits.reserve(size_t{std::min<uint32_t>(r.row_count, kMaxImageRows)} * r.row_bytes);
+    // The header's count is a hint only (a capture may stop short, a
+    // damaged header may claim anything), but within reason it spares the
+    // regrowing for files that tell the truth.
+    constexpr size_t kMostReserved = size_t{64} << 20;
+    r.bits.reserve(std::min(size_t{r.row_count} * r.row_bytes, kMostReserved));
     for (;;) {
         take_rows(&r);
         if (r.rows > kMaxImageRows) {

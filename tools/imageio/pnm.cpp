@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 #include "tools/imageio/page_limits.h"
@@ -58,12 +59,39 @@ public:
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
     }
 
+    // False when `in` is a file holding fewer than `bytes` more bytes: a
+    // header's size claim is checked before a page is allocated for it.
+    // Streams of unknown length pass.
+    bool room_for(uint64_t bytes)
+    {
+        struct stat st {};
+        const long at = std::ftell(in_);
+        if (at < 0 || ::fstat(fileno(in_), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+        return static_cast<uint64_t>(st.st_size) >= static_cast<uint64_t>(at) + bytes;
+    }
+
     bool read_bytes(void* into, size_t count) { return std::fread(into, 1, count, in_) == count; }
     bool failed() const { return std::ferror(in_) != 0; }
 
 private:
     FILE* in_;
 };
+
+// The fewest raster bytes a header's size can come with: binary rasters
+// exactly; plain ones a character a pixel (P1 needs no separators) or two a
+// sample, less the last separator.
+uint64_t raster_bytes_at_least(int kind, uint64_t width, uint64_t height, uint32_t maxval)
+{
+    const uint64_t pixels = width * height;
+    switch (kind) {
+    case '1': return pixels;
+    case '4': return (width + 7) / 8 * height;
+    case '2': return pixels * 2 - 1;
+    case '3': return pixels * 6 - 1;
+    case '5': return pixels * (maxval > 255 ? 2 : 1);
+    default: return pixels * 3 * (maxval > 255 ? 2 : 1);
+    }
+}
 
 bool fail(std::string* error, const std::string& message)
 {
@@ -161,6 +189,8 @@ bool read_pnm(FILE* in, Bitmap* page, uint8_t threshold, std::string* error)
         return fail(error, "bad maxval in the PNM header (1 to 65535)");
     if (!page_size_ok(width, height, error)) return false;
     if (kind >= '4' && !scan.raster_separator()) return fail(error, "bad PNM header");
+    if (!scan.room_for(raster_bytes_at_least(kind, width, height, maxval)))
+        return fail(error, "image data ends early");
 
     Bitmap result(width, height);
     bool ok;

@@ -138,8 +138,12 @@ bool read_rgba(TIFF* tiff, Bitmap* page, uint8_t threshold, MemoryTiff* m)
         if (m->message.empty()) m->message = why;
         return false;
     }
-    if (uint64_t{page->width} * page->height * 4 > kMaxPageBytes * 4) {
-        m->message = "image too large for colour reading";
+    // Colour is read whole as 4 bytes a pixel, so it has a lower bound than
+    // bi-level pages (128 M pixels, a 600 dpi poster).
+    constexpr uint64_t kMostColourPixels = uint64_t{1} << 27;
+    if (uint64_t{page->width} * page->height > kMostColourPixels) {
+        m->message = "image too large for colour reading (" + std::to_string(page->width) + " x " +
+                     std::to_string(page->height) + ")";
         return false;
     }
     std::vector<uint32_t> raster(size_t{page->width} * page->height);

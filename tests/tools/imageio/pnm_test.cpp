@@ -152,3 +152,24 @@ TEST(PnmWrite, AFullDeviceIsAFailure)
 }
 
 }  // namespace
+
+namespace {
+
+// A header's claim is weighed against the file before a page is allocated
+// for it: 112 MB claimed by a file of a few bytes fails at once.
+TEST(PnmRead, SizeClaimBeyondTheFileFailsBeforeAllocating)
+{
+    for (const char* header : {"P4 30000 30000\n\x01", "P5 10000 10000 255\n\x01", "P1 10000 10000 1 0"}) {
+        FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        std::fputs(header, file);
+        std::rewind(file);
+        Bitmap page;
+        std::string error;
+        EXPECT_FALSE(read_pnm(file, &page, 128, &error)) << header;
+        EXPECT_EQ(error, "image data ends early") << header;
+        std::fclose(file);
+    }
+}
+
+}  // namespace
