@@ -1,9 +1,10 @@
 #!/bin/sh
-# Rebuilds the sample pages of ocrpage next to this script: page-ocrb.png,
-# travel-document lines in OCR-B, and page-mono.png, an invoice in DejaVu
-# Sans Mono, both 10 point type at 300 dpi, set by textpage from their true
-# texts page-ocrb.txt and page-mono.txt; and dejavu-sans-mono.fnt, the
-# font that reads the second page, built by fontbuild.
+# Rebuilds the sample pages of ocrpage next to this script, 10 point type at
+# 300 dpi set by textpage from their true texts:
+#   page-ocrb.png      travel-document lines in OCR-B (page-ocrb.txt)
+#   travel-invoice.png those lines, then an invoice in DejaVu Sans Mono
+#                      (travel-invoice.txt: page-ocrb.txt and invoice.txt)
+# and dejavu-sans-mono.fnt, the font for the invoice, built by fontbuild.
 #
 #     samples/make_sample_pages.sh [BUILD]
 #
@@ -23,6 +24,8 @@ ocrb=$(font_file fonts-ocr-b OCRB.otf)
 mono=$(font_file fonts-dejavu-core DejaVuSansMono.ttf)
 
 "$textpage" --dpi 300 --points 10 "$ocrb" "$here/page-ocrb.txt" -o "$here/page-ocrb.png"
-"$textpage" --dpi 300 --points 10 "$mono" "$here/page-mono.txt" -o "$here/page-mono.png"
+"$textpage" --dpi 300 --points 10 "$ocrb" "$here/page-ocrb.txt" "$mono" "$here/invoice.txt" \
+    -o "$here/travel-invoice.png"
+cat "$here/page-ocrb.txt" "$here/invoice.txt" > "$here/travel-invoice.txt"
 "$fontbuild" --verbose --title "DejaVu Sans Mono (Debian fonts-dejavu-core), codes 33-126" \
     "$mono" "$here/dejavu-sans-mono.fnt"

@@ -53,20 +53,26 @@ std::string json_string(const std::string& utf8)
     return out + "\"";
 }
 
-std::string reading_json(const PageReading& reading, const FontGeometry& font, uint32_t width,
+std::string reading_json(const PageReading& reading, const std::vector<FontUsed>& fonts, uint32_t width,
                          uint32_t height, const std::string& reject_mark)
 {
     const PageLayout& layout = reading.layout;
     std::string out = "{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) +
-                      ", \"font\": {\"baseline_row\": " + std::to_string(font.baseline_row) +
-                      ", \"text_height\": " + number(font.text_height) + "},\n \"lines\": [";
+                      ", \"fonts\": [";
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        out += (i ? ", " : "") + std::string("{\"file\": ") + json_string(fonts[i].file) +
+               ", \"baseline_row\": " + std::to_string(fonts[i].geometry.baseline_row) +
+               ", \"text_height\": " + number(fonts[i].geometry.text_height) + "}";
+    }
+    out += "],\n \"lines\": [";
     for (size_t l = 0; l < layout.lines.size(); ++l) {
         const PageLine& line = layout.lines[l];
         const LineReading& lr = reading.lines[l];
         out += l ? ",\n  " : "\n  ";
         out += "{\"box\": " + box(line.box) + ", \"baseline\": " + std::to_string(line.baseline) +
                ", \"advance\": " + number(line.advance) + ", \"text_height\": " + number(lr.text_height) +
-               ", \"scale\": " + number(lr.scale) + ", \"chars\": [";
+               ", \"scale\": " + number(lr.scale) + ", \"font\": " + std::to_string(lr.font) +
+               ", \"chars\": [";
         for (uint32_t i = 0; i < line.char_count; ++i) {
             const uint32_t k = line.first_char + i;
             const PageChar& c = layout.chars[k];

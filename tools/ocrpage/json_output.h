@@ -4,17 +4,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/ocrpage/page_reading.h"
 
-// {"width", "height", "font": {"baseline_row", "text_height"},
+// {"width", "height", "fonts": [{"file", "baseline_row", "text_height"}],
 //  "lines": [{"box": [x0, y0, x1, y1], "baseline", "advance", "text_height",
-//             "scale", "chars": [{"box", "code", "char", "error", "found",
+//             "scale", "font" (its number in "fonts"), "chars": [{"box", "code", "char", "error", "found",
 //             "position", "scale", "clipped", "split", "spaces_before"}]}]}
 // Boxes are half-open page pixels; "found" is "accepted" (with "position"
 // 0-8), "skip_tried", "best", "rescanned" or "rejected" ("code" null, "char" the reject
 // mark, "error" the best candidate's or null when no candidate completed).
-std::string reading_json(const PageReading& reading, const FontGeometry& font, uint32_t width,
+struct FontUsed {
+    std::string file;
+    FontGeometry geometry;
+};
+
+std::string reading_json(const PageReading& reading, const std::vector<FontUsed>& fonts, uint32_t width,
                          uint32_t height, const std::string& reject_mark);
 
 // A JSON string literal of UTF-8 text.

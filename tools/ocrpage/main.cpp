@@ -49,6 +49,9 @@ constexpr const char* kUsage =
     "                         of the font scores far above 40); 0-254\n"
     "  -x, --reject-mark TEXT what a rejected character is written as (default U+FFFD)\n"
     "  -c, --chars SET        read only these codes of the font (65-90,48-57,60)\n"
+    "  -a, --also FONT        also read with this font (repeatable), for a page of\n"
+    "                         more than one face: each line takes the font whose\n"
+    "                         references cover its characters best\n"
     "  -T, --threshold N      grey and colour pages: ink below this grey (default 128)\n"
     "  -l, --learn TRUTH      learn a font from PAGE, whose text is in TRUTH\n"
     "  -h, --help             this text\n"
@@ -119,34 +122,42 @@ struct Options {
     int reject_above = kDefaultRejectAbove;
     std::string reject_mark = "\xEF\xBF\xBD";  // U+FFFD
     std::vector<uint8_t> codes;
+    std::vector<std::string> also;
     uint8_t threshold = 128;
 };
 
 int read_mode(const Options& o, const std::string& font_path, const std::string& page_path)
 {
     std::string error;
-    FontGeometry geometry;
-    if (!prepare_reading_font(font_path, o.codes, &geometry, &error)) return fail(error);
     Bitmap page;
     if (!read_page(page_path, &page, o.threshold, &error)) return fail(error);
     std::u32string truth;
     if (!o.truth.empty() && !read_text_file(o.truth, &truth, &error)) return fail(error);
 
-    static PageReading reading;
+    std::vector<FontUsed> fonts{{font_path, {}}};
+    for (const std::string& f : o.also) fonts.push_back({f, {}});
+    if (fonts.size() > 255) return fail("too many fonts");
+    static PageReading reading, other;
     ReadOptions ro;
     ro.reject_above = o.reject_above;
-    read_page(page, geometry, ro, &reading);
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        if (!prepare_reading_font(fonts[i].file, o.codes, &fonts[i].geometry, &error)) return fail(error);
+        read_page(page, fonts[i].geometry, ro, i == 0 ? &reading : &other);
+        if (i > 0) keep_better_lines(&reading, other, static_cast<uint8_t>(i));
+    }
     const std::string text = reading_text(reading, o.reject_mark);
     if (!write_file(o.output, text, &error)) return fail(error);
     if (!o.json.empty() &&
-        !write_file(o.json, reading_json(reading, geometry, page.width, page.height, o.reject_mark), &error))
+        !write_file(o.json, reading_json(reading, fonts, page.width, page.height, o.reject_mark), &error))
         return fail(error);
     if (o.truth.empty()) return 0;
 
     std::u32string read;
     from_utf8(text, &read, &error);
     const Score score = score_reading(read, truth, o.keep_spaces);
-    std::fputs(score_report(score, font_path, kConfusionsShown).c_str(), stderr);
+    std::vector<std::string> paths;
+    for (const FontUsed& f : fonts) paths.push_back(f.file);
+    std::fputs(score_report(score, paths, kConfusionsShown).c_str(), stderr);
     return o.max_cer >= 0 && score.cer() > o.max_cer ? 1 : 0;
 }
 
@@ -176,13 +187,14 @@ int main(int argc, char** argv)
         {"max-cer", required_argument, nullptr, 'm'},     {"reject-above", required_argument, nullptr, 'r'},
         {"reject-mark", required_argument, nullptr, 'x'}, {"chars", required_argument, nullptr, 'c'},
         {"threshold", required_argument, nullptr, 'T'},   {"learn", required_argument, nullptr, 'l'},
-        {"help", no_argument, nullptr, 'h'},              {nullptr, 0, nullptr, 0}};
+        {"also", required_argument, nullptr, 'a'},        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0}};
     Options o;
     bool output_given = false;
     int c;
     double value = 0;
     std::string error;
-    while ((c = getopt_long(argc, argv, "o:j:t:km:r:x:c:T:l:h", long_options, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, "o:j:t:km:r:x:c:T:l:a:h", long_options, nullptr)) != -1) {
         switch (c) {
         case 'o': o.output = optarg; output_given = true; break;
         case 'j': o.json = optarg; break;
@@ -211,6 +223,7 @@ int main(int argc, char** argv)
             o.threshold = static_cast<uint8_t>(value);
             break;
         case 'l': o.learn = optarg; break;
+        case 'a': o.also.push_back(optarg); break;
         case 'h': std::fputs(kUsage, stdout); return 0;
         default: std::fputs(kUsage, stderr); return 2;
         }
@@ -219,8 +232,8 @@ int main(int argc, char** argv)
     if (!o.learn.empty()) {
         if (operands != 1) return usage_error("--learn takes one page");
         if (!output_given || o.output == "-") return usage_error("--learn needs -o FONT, a file");
-        if (!o.truth.empty() || !o.json.empty() || !o.codes.empty())
-            return usage_error("--learn does not read with --truth, --json or --chars");
+        if (!o.truth.empty() || !o.json.empty() || !o.codes.empty() || !o.also.empty())
+            return usage_error("--learn does not read with --truth, --json, --chars or --also");
         return learn_mode(o, argv[optind]);
     }
     if (operands != 2) return usage_error("expected FONT and PAGE");

@@ -136,3 +136,34 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         try_reading(scale, baseline);
     }
 }
+
+namespace {
+
+// Two fonts' readings of one line compare by how well each font's
+// references cover the characters they were read as, both ways: the sum
+// of the totals, each counted up to 100 so that one stray mark does not
+// decide. How many searches accepted says less here: a font of another face
+// can accept its own references for many characters.
+uint32_t coverage_of(const CharReading* r, uint32_t n)
+{
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < n; ++i) sum += std::min<uint32_t>(r[i].total, 100);
+    return sum;
+}
+
+}  // namespace
+
+void keep_better_lines(PageReading* reading, const PageReading& other, uint8_t font)
+{
+    PageLayout& layout = reading->layout;
+    for (size_t l = 0; l < layout.lines.size() && l < other.lines.size(); ++l) {
+        PageLine& line = layout.lines[l];
+        const CharReading* mine = reading->chars.data() + line.first_char;
+        const CharReading* theirs = other.chars.data() + line.first_char;
+        if (coverage_of(theirs, line.char_count) >= coverage_of(mine, line.char_count)) continue;
+        std::copy(theirs, theirs + line.char_count, reading->chars.data() + line.first_char);
+        reading->lines[l] = other.lines[l];
+        reading->lines[l].font = font;
+        line.baseline = other.layout.lines[l].baseline;
+    }
+}

@@ -12,6 +12,7 @@
 struct LineReading {
     double text_height = 0;  // of the page's line, in pixels
     double scale = 1;        // its characters' resampling factor
+    uint8_t font = 0;        // which of the fonts read it (keep_better_lines)
 };
 
 struct PageReading {
@@ -28,6 +29,11 @@ struct ReadOptions {
 // line's baseline on page row `baseline`.
 SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, const PageChar& c,
                                  double scale, int32_t baseline_row);
+
+// For a page of more than one face: takes from `other`, a reading of the
+// same page with font number `font`, every line that it reads better: a
+// lower sum of the characters' total errors (both sides, each up to 100).
+void keep_better_lines(PageReading* reading, const PageReading& other, uint8_t font);
 
 // Reads every character of the page with the font in the engine (accepted
 // by OCR0, its references centred: centre_references), whose geometry is

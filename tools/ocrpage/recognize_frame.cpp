@@ -135,6 +135,7 @@ CharReading read_frame(const SampleFrame& frame, int reject_above)
     }
     out.record = pick->record;
     out.error = pick->error;
+    out.total = static_cast<uint16_t>(pick_total);
     // A pick whose total error reaches its own accept limit (which was
     // derived from such totals) may be a part of the sample's character
     // that passed where the character's own reference did not: every
@@ -146,6 +147,7 @@ CharReading read_frame(const SampleFrame& frame, int reject_above)
             out.record = slot;
             out.error = static_cast<uint8_t>(std::min(total, 0xFE));
             out.how = HowFound::rescanned;
+            out.total = static_cast<uint16_t>(total);
         }
     }
     const ReferenceRecord& r = ocr_record(out.record);

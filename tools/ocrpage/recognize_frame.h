@@ -19,6 +19,7 @@ struct CharReading {
     uint8_t code = 0;
     char32_t character = 0;    // what the record stands for, in Unicode
     uint8_t error = 0xFF;      // the reference-side error of the candidate read
+    uint16_t total = 0x1FF;    // both sides' errors of it (0x1FF: none completed)
     HowFound how = HowFound::rejected;
     uint8_t position = 0;      // the search position that accepted it
     bool clipped = false;

@@ -1,6 +1,8 @@
 // Scores beside the font's own pair errors.
 #include "tools/ocrpage/score_report.h"
 
+#include <algorithm>
+
 #include "fonteval/dialogue.h"
 #include "fonteval/pair_error.h"
 #include "ocr/ocr.h"
@@ -38,19 +40,25 @@ int character_pair_error(char32_t truth, char32_t read)
     return pair_error(sample, reference).total;
 }
 
-std::string score_report(const Score& score, const std::string& font_path, size_t most)
+std::string score_report(const Score& score, const std::vector<std::string>& font_paths, size_t most)
 {
     std::string out = cer_line(score) + "\n";
     out += "substitutions=" + std::to_string(score.substitutions) + " deletions=" +
            std::to_string(score.deletions) + " insertions=" + std::to_string(score.insertions) + "\n";
     if (score.confusions.empty()) return out;
-    std::string error;
-    const bool font = read_font_file(font_path, &error);
-    if (font) reset_error_limits();
+    const size_t shown_count = std::min(most, score.confusions.size());
+    std::vector<int> pairs(shown_count, -1);
+    for (const std::string& path : font_paths) {
+        std::string error;
+        if (!read_font_file(path, &error)) continue;
+        reset_error_limits();
+        for (size_t i = 0; i < shown_count; ++i)
+            if (pairs[i] < 0) pairs[i] = character_pair_error(score.confusions[i].truth, score.confusions[i].read);
+    }
     out += "confusions (truth -> read: count, pair error in the font):\n";
-    for (size_t i = 0; i < score.confusions.size() && i < most; ++i) {
+    for (size_t i = 0; i < shown_count; ++i) {
         const Confusion& c = score.confusions[i];
-        const int pair = font ? character_pair_error(c.truth, c.read) : -1;
+        const int pair = pairs[i];
         out += "  " + shown(c.truth) + " -> " + shown(c.read) + ": " + std::to_string(c.count) +
                ", pair error " + (pair < 0 ? "-" : std::to_string(pair)) + "\n";
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/ocrpage/score.h"
 
@@ -9,9 +10,9 @@
 // up to `most` confusions, each with the pair error in the font of the two
 // characters' references (fontreport's total: the font as its file holds
 // it, limits at the evaluation's 99), "-" where either has no reference.
-// The font is read again from font_path for this, so the engine then holds
-// it as stored.
-std::string score_report(const Score& score, const std::string& font_path, size_t most);
+// The fonts are read again for this, so the engine then holds the last one
+// as stored; a confusion takes the first font with both characters.
+std::string score_report(const Score& score, const std::vector<std::string>& font_paths, size_t most);
 
 // Of the font in the engine (as its file holds it): the pair error of the
 // references of two characters, or -1 when either has none.

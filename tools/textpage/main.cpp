@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tools/fontbuild/font_face.h"
 #include "tools/imageio/output_file.h"
@@ -15,10 +17,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: textpage [options] FACE TEXT -o PAGE\n"
+    "usage: textpage [options] FACE TEXT [FACE TEXT ...] -o PAGE\n"
     "Sets the UTF-8 text in file TEXT (\"-\": standard input) in the font file FACE\n"
     "(TrueType, OpenType, BDF, PCF) and writes it as a bi-level page: PNG when PAGE\n"
-    "ends in .png, else PBM (\"-\": standard output, PBM).\n"
+    "ends in .png, else PBM (\"-\": standard output, PBM). More pairs set more\n"
+    "blocks of text, each in its own face, one under the other with a blank line\n"
+    "between them.\n"
     "  -o, --output PAGE      the page to write\n"
     "  -s, --size PX          the em square in pixels\n"
     "  -p, --points PT        the type size in points (default 10) at --dpi\n"
@@ -86,22 +90,43 @@ int main(int argc, char** argv)
         default: std::fputs(kUsage, stderr); return 2;
         }
     }
-    if (argc - optind != 2 || output.empty()) {
+    const int operands = argc - optind;
+    if (operands < 2 || operands % 2 != 0 || output.empty()) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    layout.margin = static_cast<int>(margin);
     const unsigned pixel_size = size > 0 ? static_cast<unsigned>(size) : pixel_size_for(points, dpi);
+    const int edge = margin < 0 ? static_cast<int>(pixel_size) : static_cast<int>(margin);
+    const int gap = static_cast<int>(pixel_size * layout.line_spacing);
+    layout.margin = 0;
 
-    std::string error, bytes;
-    std::u32string text;
-    FontFace face;
-    if (!face.open(argv[optind], pixel_size, &error)) return fail(error);
-    if (!read_all(argv[optind + 1], &bytes, &error)) return fail(error);
-    if (!from_utf8(bytes, &text, &error)) return fail(std::string(argv[optind + 1]) + ": " + error);
-    while (!text.empty() && text.back() == U'\n') text.pop_back();
-    Bitmap page;
-    if (!render_text_page(face, text, layout, &page, &error)) return fail(error);
+    std::string error;
+    std::vector<Bitmap> blocks;
+    for (int i = optind; i < argc; i += 2) {
+        std::string bytes;
+        std::u32string text;
+        FontFace face;
+        if (!face.open(argv[i], pixel_size, &error)) return fail(error);
+        if (!read_all(argv[i + 1], &bytes, &error)) return fail(error);
+        if (!from_utf8(bytes, &text, &error)) return fail(std::string(argv[i + 1]) + ": " + error);
+        while (!text.empty() && text.back() == U'\n') text.pop_back();
+        blocks.emplace_back();
+        if (!render_text_page(face, text, layout, &blocks.back(), &error)) return fail(error);
+    }
+    uint32_t width = 0, height = 0;
+    for (const Bitmap& b : blocks) {
+        width = std::max(width, b.width);
+        height += b.height;
+    }
+    height += static_cast<uint32_t>(gap) * static_cast<uint32_t>(blocks.size() - 1);
+    Bitmap page(width + 2 * static_cast<uint32_t>(edge), height + 2 * static_cast<uint32_t>(edge));
+    uint32_t top = static_cast<uint32_t>(edge);
+    for (const Bitmap& b : blocks) {
+        for (uint32_t y = 0; y < b.height; ++y)
+            for (uint32_t x = 0; x < b.width; ++x)
+                if (b.ink(x, y)) page.set_ink(x + static_cast<uint32_t>(edge), y + top);
+        top += b.height + static_cast<uint32_t>(gap);
+    }
     OutputFile out;
     if (!out.open(output, &error)) return fail(error);
     const bool png = output != "-" && ends_with(output, ".png");

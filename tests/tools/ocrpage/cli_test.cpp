@@ -139,6 +139,28 @@ TEST_F(OcrpageCli, SamplePageReadScoredAndGated)
     EXPECT_NE(r.err.find("pair error"), std::string::npos);
 }
 
+TEST_F(OcrpageCli, PageOfTwoFacesReadWithTwoFonts)
+{
+    const std::string page = sample("travel-invoice.png");
+    const std::string truth = sample("travel-invoice.txt");
+    if (access(page.c_str(), R_OK) != 0) GTEST_SKIP() << "no sample page";
+    // Either font first: each line goes to the font whose references cover
+    // it best; the invoice's columns keep their blanks.
+    for (const std::string& fonts : std::vector<std::string>{font() + " --also " + sample("dejavu-sans-mono.fnt"),
+                                    sample("dejavu-sans-mono.fnt") + " --also " + font()}) {
+        const Outcome r = run("--keep-spaces --truth " + truth + " --json " + path("json") + " " + fonts + " " + page);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, slurp(truth)) << fonts;
+        EXPECT_EQ(r.err.rfind("cer=0.00% errors=0 chars=", 0), 0u) << r.err;
+    }
+    const std::string json = slurp(path("json"));
+    EXPECT_NE(json.find("\"font\": 0"), std::string::npos);
+    EXPECT_NE(json.find("\"font\": 1"), std::string::npos);
+    // One font alone reads the other face's lines poorly.
+    const Outcome one = run("--truth " + truth + " --max-cer 1 " + font() + " " + page);
+    EXPECT_EQ(one.status, 1) << one.err;
+}
+
 TEST_F(OcrpageCli, LearnWritesAFontOrNothing)
 {
     const std::string page = sample("page-ocrb.png");
