@@ -85,6 +85,32 @@ TEST(PngIo, GreyWithAlphaIsLaidOverWhiteThenThresholded)
     }
 }
 
+// One-bit palette PNGs, as some scanners write them: index 0 white, 1 black.
+TEST(PngIo, PaletteIsLookedUpThenThresholded)
+{
+    MemoryOut out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        FAIL() << "libpng failed writing the fixture";
+    }
+    png_init_io(png, out.file);
+    png_set_IHDR(png, info, 10, 1, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[2] = {{255, 255, 255}, {0, 0, 0}};
+    png_set_PLTE(png, info, palette, 2);
+    png_write_info(png, info);
+    uint8_t row[2] = {0xA0, 0x40};  // indices 1010000001
+    png_write_row(png, row);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    Bitmap page;
+    std::string error;
+    ASSERT_TRUE(read_back(out.bytes(), &page, &error)) << error;
+    EXPECT_EQ(text_from_page(page), (std::vector<std::string>{"X.X......X"}));
+}
+
 TEST(PngIo, RgbIsWeighedToGrey)
 {
     // red 76, green 150, blue 29, white.

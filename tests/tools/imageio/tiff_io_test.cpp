@@ -15,6 +15,7 @@ struct TiffFixture {
     uint16_t photometric;
     bool tiled;
     const char* name;
+    uint16_t fill_order = FILLORDER_MSB2LSB;
 };
 
 // Writes a bi-level TIFF with libtiff alone, in the given coding.
@@ -28,6 +29,7 @@ void write_with_libtiff(const std::string& file, const Bitmap& page, const TiffF
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, f.photometric);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, f.compression);
+    TIFFSetField(tiff, TIFFTAG_FILLORDER, f.fill_order);
     const bool invert = f.photometric == PHOTOMETRIC_MINISBLACK;
     if (f.tiled) {
         TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
@@ -63,6 +65,9 @@ TEST_F(TiffIoTest, ReadsEveryBiLevelCodingLibtiffWrites)
         {COMPRESSION_PACKBITS, PHOTOMETRIC_MINISWHITE, false, "packbits"},
         {COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE, true, "tiled"},
         {COMPRESSION_ADOBE_DEFLATE, PHOTOMETRIC_MINISBLACK, true, "tiled deflate, min-is-black"},
+        {COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISWHITE, false, "group 3, least significant bit first",
+         FILLORDER_LSB2MSB},
+        {COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE, false, "none, least significant bit first", FILLORDER_LSB2MSB},
     };
     const Bitmap page = noisy_page(45, 37, 9);
     for (const TiffFixture& f : fixtures) {
