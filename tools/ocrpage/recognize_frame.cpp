@@ -143,7 +143,7 @@ CharReading read_frame(const SampleFrame& frame, int reject_above)
     if (pick_total >= ocr_record(pick->record).accept_limit) {
         int total = 0;
         const uint16_t slot = rescan(&total);
-        if (slot != kNoRecord && total < pick_total) {
+        if (slot != kNoRecord && slot != pick->record && total < pick_total) {
             out.record = slot;
             out.error = static_cast<uint8_t>(std::min(total, 0xFE));
             out.how = HowFound::rescanned;
