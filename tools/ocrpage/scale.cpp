@@ -7,30 +7,42 @@
 
 namespace {
 
-struct Span {
-    uint32_t first = 0;            // first old pixel covered
-    std::vector<double> weights;   // its share and the following ones'
+// How the new pixels 0 to n - 1 cover the old pixels 0 to m - 1, the two
+// axes spanning the same length: new pixel i covers old pixels first[i] to
+// first[i] + count[i] - 1, with the shares weight[offset[i] + k], which add
+// up to length[i].
+struct Spans {
+    std::vector<uint32_t> first, count, offset;
+    std::vector<float> weight, length;
 };
 
-// How the new pixels 0 to n - 1 cover the old pixels 0 to m - 1, the two
-// axes spanning the same length.
-std::vector<Span> spans(uint32_t m, uint32_t n)
+void make_spans(uint32_t m, uint32_t n, Spans* s)
 {
-    std::vector<Span> out(n);
+    s->first.assign(n, 0);
+    s->count.assign(n, 0);
+    s->offset.assign(n, 0);
+    s->length.assign(n, 0);
+    s->weight.clear();
     const double step = static_cast<double>(m) / n;  // old pixels per new one
     for (uint32_t i = 0; i < n; ++i) {
         const double a = i * step;
         const double b = std::min<double>(m, (i + 1) * step);
-        Span& s = out[i];
-        s.first = static_cast<uint32_t>(a);
-        for (uint32_t k = s.first; k < m && k < b; ++k)
-            s.weights.push_back(std::min<double>(b, k + 1) - std::max<double>(a, k));
+        s->first[i] = static_cast<uint32_t>(a);
+        s->offset[i] = static_cast<uint32_t>(s->weight.size());
+        for (uint32_t k = s->first[i]; k < m && k < b; ++k) {
+            const float w = static_cast<float>(std::min<double>(b, k + 1) - std::max<double>(a, k));
+            s->weight.push_back(w);
+            s->length[i] += w;
+            ++s->count[i];
+        }
     }
-    return out;
 }
 
 }  // namespace
 
+// Separable: each old row is first averaged across into the new columns,
+// then the new rows average those down. The buffers are kept from call to
+// call: a page resamples thousands of characters.
 Bitmap resample(const Bitmap& image, double factor)
 {
     if (image.width == 0 || image.height == 0 || !(factor > 0)) return Bitmap();
@@ -38,23 +50,32 @@ Bitmap resample(const Bitmap& image, double factor)
         return static_cast<uint32_t>(std::max(1.0, std::round(n * factor)));
     };
     Bitmap out(side(image.width), side(image.height));
-    const std::vector<Span> xs = spans(image.width, out.width);
-    const std::vector<Span> ys = spans(image.height, out.height);
-    for (uint32_t y = 0; y < out.height; ++y) {
-        const Span& sy = ys[y];
+    static Spans xs, ys;
+    static std::vector<float> across;  // old rows x new columns
+    static std::vector<uint8_t> row;
+    make_spans(image.width, out.width, &xs);
+    make_spans(image.height, out.height, &ys);
+    across.assign(size_t{image.height} * out.width, 0);
+    row.resize(image.width);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        for (uint32_t x = 0; x < image.width; ++x) row[x] = image.ink(x, y);
+        float* a = across.data() + size_t{y} * out.width;
         for (uint32_t x = 0; x < out.width; ++x) {
-            const Span& sx = xs[x];
-            double area = 0, inked = 0;
-            for (size_t j = 0; j < sy.weights.size(); ++j) {
-                for (size_t i = 0; i < sx.weights.size(); ++i) {
-                    const double w = sy.weights[j] * sx.weights[i];
-                    area += w;
-                    if (image.ink(sx.first + static_cast<uint32_t>(i), sy.first + static_cast<uint32_t>(j)))
-                        inked += w;
-                }
-            }
+            const float* w = xs.weight.data() + xs.offset[x];
+            const uint8_t* r = row.data() + xs.first[x];
+            float sum = 0;
+            for (uint32_t k = 0; k < xs.count[x]; ++k) sum += r[k] ? w[k] : 0;
+            a[x] = sum;
+        }
+    }
+    for (uint32_t y = 0; y < out.height; ++y) {
+        const float* w = ys.weight.data() + ys.offset[y];
+        for (uint32_t x = 0; x < out.width; ++x) {
+            float inked = 0;
+            for (uint32_t k = 0; k < ys.count[y]; ++k)
+                inked += w[k] * across[size_t{ys.first[y] + k} * out.width + x];
             // A small tolerance, so that exactly half counts as half.
-            if (inked * 2 >= area - 1e-9) out.set_ink(x, y);
+            if (inked * 2 >= xs.length[x] * ys.length[y] - 1e-4f) out.set_ink(x, y);
         }
     }
     return out;

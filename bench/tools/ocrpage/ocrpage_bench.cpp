@@ -15,6 +15,7 @@
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/page_reader.h"
 #include "tools/imageio/png_io.h"
+#include "tools/ocrpage/layout.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/score.h"
@@ -118,6 +119,84 @@ void BM_ocrpage(benchmark::State& state)
     state.counters["chars"] = static_cast<double>(scoring_text(p.truth, false).size());
 }
 BENCHMARK(BM_ocrpage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Layout alone of a full 300 dpi sheet of 3600 x 4800 pixels: 92 lines of
+// 118 characters of OCR-B, nearly 11,000 characters.
+void BM_layout_sheet(benchmark::State& state)
+{
+    const Face& f = kFaces[1];
+    if (access(f.face, R_OK) != 0) {
+        state.SkipWithError("face not installed");
+        return;
+    }
+    static Bitmap sheet;
+    if (sheet.width == 0) {
+        std::u32string text;
+        const std::u32string block = page_text();
+        for (int line = 0; line < 92; ++line) {
+            const size_t at = static_cast<size_t>(line % 40) * 51;
+            text += block.substr(at, 50) + block.substr((at + 51 * 7) % block.size() / 51 * 51, 50) +
+                    block.substr(at, 18) + U"\n";
+        }
+        FontFace face;
+        std::string error;
+        Bitmap page;
+        if (!face.open(f.face, 42, &error) || !render_text_page(face, text, TextPageLayout{}, &page, &error)) {
+            state.SkipWithError("cannot render");
+            return;
+        }
+        sheet = Bitmap(3600, 4800);
+        for (uint32_t y = 0; y < page.height && y < sheet.height; ++y)
+            for (uint32_t x = 0; x < page.width && x < sheet.width; ++x)
+                if (page.ink(x, y)) sheet.set_ink(x, y);
+    }
+    static PageLayout layout;
+    for (auto _ : state) {
+        layout_page(sheet, &layout);
+        benchmark::DoNotOptimize(layout.chars.data());
+    }
+    state.counters["chars"] = static_cast<double>(layout.chars.size());
+    state.counters["lines"] = static_cast<double>(layout.lines.size());
+}
+BENCHMARK(BM_layout_sheet)->Unit(benchmark::kMillisecond);
+
+// The stages of the 2,000-character page on their own: decode, layout,
+// and layout with recognition.
+void BM_stage(benchmark::State& state)
+{
+    const Face& f = kFaces[1];
+    const int stage = static_cast<int>(state.range(0));
+    state.SetLabel(stage == 0 ? "decode" : stage == 1 ? "layout" : "layout+recognition");
+    if (access(f.face, R_OK) != 0) {
+        state.SkipWithError("face not installed");
+        return;
+    }
+    const Page& p = page_for(f);
+    ocr = OcrEngine{};
+    FontGeometry geometry;
+    std::string error;
+    Bitmap page;
+    if (p.path.empty() || !read_page(p.path, &page, 128, &error) ||
+        !prepare_reading_font(std::string(OCRWORK_SOURCE_DIR) + "/" + f.font, {}, &geometry, &error)) {
+        state.SkipWithError("no page or font");
+        return;
+    }
+    static PageReading reading;
+    for (auto _ : state) {
+        if (stage == 0) {
+            Bitmap decoded;
+            read_page(p.path, &decoded, 128, &error);
+            benchmark::DoNotOptimize(decoded.bits.data());
+        } else if (stage == 1) {
+            layout_page(page, &reading.layout);
+            benchmark::DoNotOptimize(reading.layout.chars.data());
+        } else {
+            read_page(page, geometry, ReadOptions{40}, &reading);
+            benchmark::DoNotOptimize(reading.chars.data());
+        }
+    }
+}
+BENCHMARK(BM_stage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_tesseract(benchmark::State& state)
 {
