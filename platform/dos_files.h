@@ -7,6 +7,26 @@
 
 constexpr uint16_t kNoHandle = 0xFFFF;
 
+// Files opened for reading are read ahead through a few fixed buffers, as the
+// DOS sector buffers did, so that small reads (a record's prefix, then its
+// data) cost no system call each. Handles from dos_open are closed with
+// dos_close, which gives the buffer back.
+constexpr uint32_t kReadAheadBytes = 8192;
+constexpr int kReadAheadSlots = 4;
+
+struct ReadAhead {
+    int32_t handle = -1;  // -1: slot free
+    uint32_t start = 0;   // next byte to hand out
+    uint32_t end = 0;     // bytes held
+    uint8_t bytes[kReadAheadBytes] = {};
+};
+
+// The read-ahead buffers; a test resets them with `dos_file_state = DosFileState{}`.
+struct DosFileState {
+    ReadAhead slots[kReadAheadSlots];
+};
+extern DosFileState dos_file_state;
+
 // Open for reading. kNoHandle on failure.
 uint16_t dos_open(const char* name);
 // Create for writing, replacing an existing file. kNoHandle on failure.

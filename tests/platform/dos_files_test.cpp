@@ -149,3 +149,39 @@ TEST_F(DosFiles, Cp437NamesFollowTheLocale)
 }
 
 }  // namespace
+
+// Reads of every size, across the read-ahead buffer's edges, give the file's
+// bytes in order, for files in a read-ahead slot and for files beyond the
+// slots; a rewind in the middle of held bytes starts again at byte 0.
+TEST_F(DosFiles, ReadAheadHandsOutTheFileInOrder)
+{
+    std::string content(3 * kReadAheadBytes + 123, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 251);
+    {
+        std::ofstream("big.bin", std::ios::binary) << content;
+    }
+    uint16_t handles[kReadAheadSlots + 2];
+    for (uint16_t& handle : handles) {
+        handle = dos_open("big.bin");
+        ASSERT_NE(handle, kNoHandle);
+    }
+    const uint32_t sizes[] = {4, 1, 2010, kReadAheadBytes - 1, 3, kReadAheadBytes, 77, kReadAheadBytes + 5};
+    for (uint16_t handle : handles) {
+        std::string got;
+        char buffer[2 * kReadAheadBytes];
+        for (size_t i = 0; got.size() < content.size(); ++i) {
+            const int32_t n = dos_read(handle, buffer, sizes[i % std::size(sizes)]);
+            ASSERT_GT(n, 0);
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        EXPECT_EQ(got, content);
+        EXPECT_EQ(dos_read(handle, buffer, 4), 0);
+        EXPECT_TRUE(dos_rewind(handle));
+        ASSERT_EQ(dos_read(handle, buffer, 10), 10);
+        EXPECT_TRUE(dos_rewind(handle));
+        ASSERT_EQ(dos_read(handle, buffer, 10), 10);
+        EXPECT_EQ(std::string(buffer, 10), content.substr(0, 10));
+    }
+    for (uint16_t handle : handles) EXPECT_TRUE(dos_close(handle));
+    for (const ReadAhead& slot : dos_file_state.slots) EXPECT_EQ(slot.handle, -1);
+}
