@@ -6,30 +6,21 @@
 #include <cstring>
 #include <numeric>
 
-void Box::add(const Box& other)
-{
-    if (other.empty()) return;
-    if (empty()) {
-        *this = other;
-        return;
-    }
-    x0 = std::min(x0, other.x0);
-    y0 = std::min(y0, other.y0);
-    x1 = std::max(x1, other.x1);
-    y1 = std::max(y1, other.y1);
-}
-
 namespace {
 
 // Eight bytes of a row starting at byte i, the leftmost pixel in the top bit;
 // bytes past the row read as 0.
 uint64_t row_word(const uint8_t* row, uint32_t stride, uint32_t i)
 {
-    uint8_t bytes[8] = {};
-    std::memcpy(bytes, row + i, std::min<uint32_t>(8, stride - i));
     uint64_t word = 0;
-    for (uint8_t b : bytes) word = (word << 8) | b;
-    return word;
+    if (stride - i >= 8) {
+        std::memcpy(&word, row + i, 8);
+        return __builtin_bswap64(word);
+    }
+    uint8_t bytes[8] = {};
+    std::memcpy(bytes, row + i, stride - i);
+    std::memcpy(&word, bytes, 8);
+    return __builtin_bswap64(word);
 }
 
 int32_t find_root(std::vector<uint32_t>& parent, uint32_t i)
@@ -93,7 +84,8 @@ void find_components(const Bitmap& page, PageInk* ink)
     ink->runs.clear();
     ink->components.clear();
     ink->component_runs.clear();
-    std::vector<uint32_t> row_start(page.height + 1, 0);
+    std::vector<uint32_t>& row_start = ink->row_start;
+    row_start.assign(page.height + 1, 0);
     for (uint32_t y = 0; y < page.height; ++y) {
         row_start[y] = static_cast<uint32_t>(ink->runs.size());
         find_row_runs(page, y, &ink->runs);
@@ -101,7 +93,8 @@ void find_components(const Bitmap& page, PageInk* ink)
     row_start[page.height] = static_cast<uint32_t>(ink->runs.size());
 
     const std::vector<InkRun>& runs = ink->runs;
-    std::vector<uint32_t> parent(runs.size());
+    std::vector<uint32_t>& parent = ink->parent;
+    parent.resize(runs.size());
     std::iota(parent.begin(), parent.end(), 0u);
     for (uint32_t y = 1; y < page.height; ++y) {
         uint32_t a = row_start[y - 1];
@@ -119,7 +112,8 @@ void find_components(const Bitmap& page, PageInk* ink)
         }
     }
 
-    std::vector<uint32_t> label(runs.size());
+    std::vector<uint32_t>& label = ink->label;
+    label.resize(runs.size());
     for (uint32_t i = 0; i < runs.size(); ++i) {
         const uint32_t root = static_cast<uint32_t>(find_root(parent, i));
         if (root == i) {

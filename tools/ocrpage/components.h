@@ -20,7 +20,19 @@ struct Box {
     int32_t width() const { return x1 - x0; }
     int32_t height() const { return y1 - y0; }
     bool empty() const { return x0 >= x1 || y0 >= y1; }
-    void add(const Box& other);
+    // Grows to hold other too (an empty box adds nothing).
+    void add(const Box& other)
+    {
+        if (other.empty()) return;
+        if (empty()) {
+            *this = other;
+            return;
+        }
+        x0 = x0 < other.x0 ? x0 : other.x0;
+        y0 = y0 < other.y0 ? y0 : other.y0;
+        x1 = x1 > other.x1 ? x1 : other.x1;
+        y1 = y1 > other.y1 ? y1 : other.y1;
+    }
 };
 
 // Ink pixels x0 to x1 - 1 of row y.
@@ -41,6 +53,8 @@ struct PageInk {
     std::vector<InkRun> runs;                 // in page order: row by row, left to right
     std::vector<Component> components;     // in the order of their first run
     std::vector<uint32_t> component_runs;  // run indices grouped by component, in page order
+    // Room the labelling reuses from page to page.
+    std::vector<uint32_t> row_start, parent, label;
 };
 
 // Fills ink with the page's runs and components. The vectors are reused, so a
