@@ -302,7 +302,8 @@ void indent_lines(PageLayout* layout)
 
 bool is_speck(const Component& c, int32_t ink_height)
 {
-    return c.pixels <= 2 || std::max(c.box.width(), c.box.height()) * 12 <= ink_height;
+    return c.pixels <= 2 || std::max(c.box.width(), c.box.height()) * 12 <= ink_height ||
+           static_cast<int64_t>(c.pixels) * 100 <= static_cast<int64_t>(ink_height) * ink_height;
 }
 
 void layout_page(const Bitmap& page, PageLayout* layout)

@@ -2,7 +2,9 @@
 // the blanks between characters of a fixed-pitch line.
 //
 //   1. 8-connected components on runs (components.h).
-//   2. Specks far smaller than the text are dropped.
+//   2. Specks far smaller than the text are dropped: up to two pixels, or at
+//      most a twelfth of the typical component's height across, or with at
+//      most a hundredth of the ink of a square that high.
 //   3. Components whose rows overlap form a line; a line much thinner than
 //      the others (the dots of a row of "i", say) joins its nearest line.
 //   4. Within a line, components whose columns overlap form a character, so

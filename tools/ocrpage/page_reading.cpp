@@ -105,6 +105,9 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     reading->lines.assign(layout.lines.size(), LineReading{});
     reading->chars.assign(layout.chars.size(), CharReading{});
     std::vector<CharReading> other;
+    std::vector<double> scales;
+    for (double h : heights) scales.push_back(scale_for(h, font.text_height));
+    const double page_scale = median(scales);
     for (size_t l = 0; l < layout.lines.size(); ++l) {
         PageLine& line = layout.lines[l];
         LineReading& lr = reading->lines[l];
@@ -128,6 +131,11 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         // capitals) is no reason to resample: the font's own scale is tried
         // too.
         if (lr.scale != 1 && std::abs(lr.scale - 1) < 0.15) try_reading(1, line.baseline);
+        // A line whose own height is far from the page's (marks or noise
+        // joined to its characters) is also read at the page's scale.
+        const double first_scale = scale_for(heights[l], font.text_height);
+        if (std::abs(first_scale - page_scale) > 0.15 * page_scale && page_scale != 1)
+            try_reading(page_scale, line.baseline);
         const Told told = tell(layout, line, out, heights[l], font.baseline_row);
         if (!(told.scale > 0)) continue;
         const double scale = scale_for(font.text_height / told.scale, font.text_height);
