@@ -77,33 +77,49 @@ Box rows_box(const PageInk& ink, const std::vector<uint32_t>& parts)
 // neighbour, is a row of detached marks (dots, accents) of that neighbour.
 void join_thin_lines(const PageInk& ink, std::vector<std::vector<uint32_t>>* lines)
 {
-    bool joined = true;
-    while (joined && lines->size() > 1) {
-        joined = false;
-        std::vector<double> heights;
-        for (const auto& l : *lines) heights.push_back(rows_box(ink, l).height());
-        const double typical = median(heights);
-        for (size_t i = 0; i < lines->size(); ++i) {
-            const Box b = rows_box(ink, (*lines)[i]);
-            if (b.height() * 2 >= typical) continue;
-            double best_gap = typical / 2;
-            size_t target = i;
-            if (i > 0) {
-                const double gap = b.y0 - rows_box(ink, (*lines)[i - 1]).y1;
-                if (gap < best_gap) best_gap = gap, target = i - 1;
-            }
-            if (i + 1 < lines->size()) {
-                const double gap = rows_box(ink, (*lines)[i + 1]).y0 - b.y1;
-                if (gap < best_gap) best_gap = gap, target = i + 1;
-            }
-            if (target == i) continue;
-            auto& into = (*lines)[target];
-            into.insert(into.end(), (*lines)[i].begin(), (*lines)[i].end());
-            lines->erase(lines->begin() + static_cast<std::ptrdiff_t>(i));
-            joined = true;
-            break;
-        }
+    const size_t n = lines->size();
+    if (n < 2) return;
+    std::vector<Box> boxes;
+    std::vector<double> heights;
+    for (const auto& l : *lines) {
+        boxes.push_back(rows_box(ink, l));
+        heights.push_back(boxes.back().height());
     }
+    const double typical = median(heights);
+    std::vector<bool> gone(n, false);
+    // One pass, top to bottom; a line joined into its neighbour grows that
+    // neighbour's box for the lines after it.
+    for (size_t i = 0; i < n; ++i) {
+        const Box& b = boxes[i];
+        if (b.height() * 2 >= typical) continue;
+        size_t above = i, below = i;
+        for (size_t k = i; k-- > 0;)
+            if (!gone[k]) {
+                above = k;
+                break;
+            }
+        for (size_t k = i + 1; k < n; ++k)
+            if (!gone[k]) {
+                below = k;
+                break;
+            }
+        double best_gap = typical / 2;
+        size_t target = i;
+        if (above != i && b.y0 - boxes[above].y1 < best_gap) best_gap = b.y0 - boxes[above].y1, target = above;
+        if (below != i && boxes[below].y0 - b.y1 < best_gap) best_gap = boxes[below].y0 - b.y1, target = below;
+        if (target == i) continue;
+        auto& into = (*lines)[target];
+        into.insert(into.end(), (*lines)[i].begin(), (*lines)[i].end());
+        boxes[target].add(b);
+        gone[i] = true;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (gone[i]) continue;
+        if (kept != i) (*lines)[kept] = std::move((*lines)[i]);
+        ++kept;
+    }
+    lines->resize(kept);
 }
 
 // Components of one line whose columns overlap, left to right.
@@ -306,6 +322,11 @@ bool is_speck(const Component& c, int32_t ink_height)
            static_cast<int64_t>(c.pixels) * 100 <= static_cast<int64_t>(ink_height) * ink_height;
 }
 
+bool is_graphic(const Component& c, int32_t ink_height)
+{
+    return c.box.height() > 4 * ink_height;
+}
+
 void layout_page(const Bitmap& page, PageLayout* layout)
 {
     find_components(page, &layout->ink);
@@ -313,6 +334,7 @@ void layout_page(const Bitmap& page, PageLayout* layout)
     layout->chars.clear();
     layout->lines.clear();
     layout->specks = 0;
+    layout->graphics = 0;
     const PageInk& ink = layout->ink;
     layout->ink_height = weighted_median_height(ink);
 
@@ -320,6 +342,8 @@ void layout_page(const Bitmap& page, PageLayout* layout)
     for (uint32_t i = 0; i < ink.components.size(); ++i) {
         if (is_speck(ink.components[i], layout->ink_height)) {
             ++layout->specks;
+        } else if (is_graphic(ink.components[i], layout->ink_height)) {
+            ++layout->graphics;
         } else {
             kept.push_back(i);
         }
@@ -341,6 +365,7 @@ void layout_page(const Bitmap& page, PageLayout* layout)
     const double page_advance = advance_of(all_distances);
 
     for (std::vector<Group>& groups : lines) {
+        if (groups.empty()) continue;
         std::vector<double> d = centre_distances(groups);
         double advance = d.size() >= 4 ? advance_of(d) : page_advance;
         if (advance <= 0) advance = rows_box(ink, groups.front().parts).height();

@@ -5,6 +5,8 @@
 //   2. Specks far smaller than the text are dropped: up to two pixels, or at
 //      most a twelfth of the typical component's height across, or with at
 //      most a hundredth of the ink of a square that high.
+//      Components more than four times as tall as the typical one (frames,
+//      vertical rules, pictures) are no text and are left out too.
 //   3. Components whose rows overlap form a line; a line much thinner than
 //      the others (the dots of a row of "i", say) joins its nearest line.
 //   4. Within a line, components whose columns overlap form a character, so
@@ -51,6 +53,7 @@ struct PageLayout {
     std::vector<PageChar> chars;
     std::vector<PageLine> lines;  // top to bottom
     uint32_t specks = 0;          // components dropped as specks
+    uint32_t graphics = 0;        // components left out as too tall for text
     int32_t ink_height = 0;       // typical component height, weighted by ink
 };
 
@@ -64,3 +67,5 @@ Bitmap character_ink(const PageLayout& layout, const PageChar& c);
 // True when a component of this size and ink is a speck on a page whose
 // typical component is ink_height rows tall.
 bool is_speck(const Component& c, int32_t ink_height);
+// True when it is too tall to be text there.
+bool is_graphic(const Component& c, int32_t ink_height);

@@ -2,6 +2,7 @@
 // splits and blanks.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,24 @@ TEST(OcrpageLayout, SpeckDroppedDotKept)
     EXPECT_EQ(layout.lines[0].char_count, 6u);
 }
 
+TEST(OcrpageLayout, FrameAroundTheTextLeftOut)
+{
+    // A ruled frame around two lines: one component as tall as the page.
+    Bitmap page(160, 110);
+    fill(page, 0, 0, 160, 2);
+    fill(page, 0, 108, 160, 2);
+    fill(page, 0, 0, 2, 110);
+    fill(page, 158, 0, 2, 110);
+    for (uint32_t cell = 0; cell < 8; ++cell) block(page, 10 + cell * kPitch, 40);
+    for (uint32_t cell = 0; cell < 6; ++cell) block(page, 10 + cell * kPitch, 80);
+    PageLayout layout;
+    layout_page(page, &layout);
+    EXPECT_EQ(layout.graphics, 1u);
+    ASSERT_EQ(layout.lines.size(), 2u);
+    EXPECT_EQ(line_picture(layout, layout.lines[0]), "########");
+    EXPECT_EQ(line_picture(layout, layout.lines[1]), "######");
+}
+
 TEST(OcrpageLayout, TouchingCharactersSplitAtTheLeastInk)
 {
     Bitmap page(200, 40);
@@ -247,6 +266,52 @@ TEST(OcrpageLayout, CharacterInkHoldsOnlyItsOwnComponents)
     EXPECT_EQ(ink.height, 20u);
     for (uint32_t y = 0; y < ink.height; ++y)
         for (uint32_t x2 = 0; x2 < ink.width; ++x2) EXPECT_TRUE(ink.ink(x2, y));
+}
+
+}  // namespace
+
+namespace {
+
+// Pages of random blocks and noise, of odd sizes: whatever the ink, every
+// character lies in the page, within its line, and owns ink.
+TEST(OcrpageLayout, RandomPagesKeepTheirInvariants)
+{
+    std::mt19937 random(99);
+    const uint32_t sizes[][2] = {{1, 1}, {1, 50}, {50, 1}, {9, 9}, {63, 17}, {65, 130}, {200, 90}, {333, 77}};
+    for (int round = 0; round < 40; ++round) {
+        const auto& size = sizes[round % 8];
+        Bitmap page(size[0], size[1]);
+        const int blocks = static_cast<int>(random() % 30);
+        for (int b = 0; b < blocks; ++b)
+            fill(page, random() % page.width, random() % page.height, 1 + random() % 25, 1 + random() % 25);
+        for (uint32_t k = 0; k < page.width * page.height / 50; ++k)
+            page.set_ink(random() % page.width, random() % page.height);
+        PageLayout layout;
+        layout_page(page, &layout);
+        uint32_t chars = 0;
+        for (const PageLine& line : layout.lines) {
+            ASSERT_LE(line.first_char + line.char_count, layout.chars.size());
+            chars += line.char_count;
+            for (uint32_t i = 0; i < line.char_count; ++i) {
+                const PageChar& c = layout.chars[line.first_char + i];
+                ASSERT_FALSE(c.box.empty());
+                EXPECT_GE(c.box.x0, 0);
+                EXPECT_GE(c.box.y0, 0);
+                EXPECT_LE(c.box.x1, static_cast<int32_t>(page.width));
+                EXPECT_LE(c.box.y1, static_cast<int32_t>(page.height));
+                EXPECT_GE(c.box.x0, line.box.x0);
+                EXPECT_LE(c.box.x1, line.box.x1);
+                EXPECT_GE(c.spaces_before, 0);
+                ASSERT_LE(c.first_part + c.part_count, layout.parts.size());
+                const Bitmap ink = character_ink(layout, c);
+                bool any = false;
+                for (uint32_t y = 0; y < ink.height && !any; ++y)
+                    for (uint32_t x = 0; x < ink.width && !any; ++x) any = ink.ink(x, y);
+                EXPECT_TRUE(any);
+            }
+        }
+        EXPECT_EQ(chars, layout.chars.size());
+    }
 }
 
 }  // namespace

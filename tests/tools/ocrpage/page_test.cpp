@@ -4,6 +4,7 @@
 // the learner's refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -223,6 +224,31 @@ TEST(OcrpagePage, LearningRefusals)
     EXPECT_EQ(error, "the page has no text");
     EXPECT_FALSE(learn_font(five, U"AB\u4E00DE", &report, &error));
     EXPECT_NE(error.find("U+4E00"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Ink of every shape and size, read with a real font: a reading for every
+// character, a text line for every page line, nothing outside a buffer
+// (the sanitizer build runs this too).
+TEST(OcrpagePage, RandomInkReadsWithoutHarm)
+{
+    std::mt19937 random(7);
+    static PageReading reading;
+    for (int round = 0; round < 12; ++round) {
+        Bitmap page(60 + random() % 400, 40 + random() % 200);
+        const int blocks = 1 + static_cast<int>(random() % 20);
+        for (int b = 0; b < blocks; ++b)
+            fill(page, random() % page.width, random() % page.height, 1 + random() % 90, 1 + random() % 70);
+        for (uint32_t k = 0; k < page.width * page.height / 30; ++k)
+            page.set_ink(random() % page.width, random() % page.height);
+        const std::string text = read_with("samples/ocr-b.fnt", page, &reading);
+        EXPECT_EQ(reading.chars.size(), reading.layout.chars.size());
+        EXPECT_EQ(reading.lines.size(), reading.layout.lines.size());
+        EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), reading.layout.lines.size());
+    }
 }
 
 }  // namespace
