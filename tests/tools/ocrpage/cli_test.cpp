@@ -14,7 +14,10 @@
 
 #include "tests/support/paths.h"
 #include "tests/tools/ocrpage/draw.h"
+#include "tools/imageio/image_file_io.h"
+#include "tools/imageio/page_reader.h"
 #include "tools/imageio/pnm.h"
+#include "tools/imageio/tiff_io.h"
 
 namespace {
 
@@ -137,6 +140,26 @@ TEST_F(OcrpageCli, SamplePageReadScoredAndGated)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("substitutions="), std::string::npos);
     EXPECT_NE(r.err.find("pair error"), std::string::npos);
+}
+
+TEST_F(OcrpageCli, EveryPageFormatReadsAlike)
+{
+    const std::string png = sample("page-ocrb.png");
+    if (access(png.c_str(), R_OK) != 0) GTEST_SKIP() << "no sample page";
+    Bitmap page;
+    std::string error;
+    ASSERT_TRUE(read_page(png, &page, 128, &error)) << error;
+    write_page("page.pbm", page);
+    ASSERT_TRUE(write_tiff(page, path("page.tif"), true, &error)) << error;
+    FILE* f = std::fopen(path("page.img").c_str(), "wb");
+    ASSERT_TRUE(write_image_file(page, true, f, &error)) << error;
+    std::fclose(f);
+    const std::string truth = slurp(sample("page-ocrb.txt"));
+    for (const std::string& name : std::vector<std::string>{"page.pbm", "page.tif", "page.img"}) {
+        const Outcome r = run(font() + " " + path(name));
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(r.out, truth) << name;
+    }
 }
 
 TEST_F(OcrpageCli, PageOfTwoFacesReadWithTwoFonts)

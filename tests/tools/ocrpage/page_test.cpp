@@ -183,20 +183,31 @@ TEST(OcrpagePage, LearnedFontReadsAnotherPage)
         U"V<GBRSMITH<<JAKE<<<<<<<<<<<<<<<<<<\n"
         U"9923456781GBR6512304M2701017<<<<02\n"
         U"THE FIZZY JAM 42 <<< QUEST 7 XW<<<\n";
-    ocr = OcrEngine{};
-    LearnReport report;
-    std::string error;
-    ASSERT_TRUE(learn_font(render(kOcrB, 42, first), first, &report, &error)) << error;
-    EXPECT_EQ(report.lines_used, 4);
-    EXPECT_TRUE(report.notes.empty());
-    EXPECT_EQ(report.references, 37);  // 26 letters, 10 digits and "<"
-    EXPECT_EQ(ocr_find_reference('<') != kNoRecord, true);
+    // At 42 pixels the characters nearly fit the frame as they are (Q and J
+    // reach below the baseline); at 60 they are learned at the largest scale
+    // that fits. Each font reads a page at its
+    // own size and at the other.
+    for (unsigned learned_at : {42u, 60u}) {
+        ocr = OcrEngine{};
+        LearnReport report;
+        std::string error;
+        ASSERT_TRUE(learn_font(render(kOcrB, learned_at, first), first, &report, &error)) << error;
+        EXPECT_EQ(report.lines_used, 4);
+        EXPECT_TRUE(report.notes.empty());
+        EXPECT_EQ(report.references, 37);  // 26 letters, 10 digits and "<"
+        EXPECT_NE(ocr_find_reference('<'), kNoRecord);
+        EXPECT_GT(report.scale, learned_at == 42 ? 0.9 : 0.6);
+        EXPECT_LT(report.scale, learned_at == 42 ? 1.0001 : 0.8);
 
-    FontGeometry geometry;
-    ASSERT_TRUE(prepare_loaded_font({}, &geometry, &error)) << error;
-    static PageReading reading;
-    read_page(render(kOcrB, 42, second), geometry, ReadOptions{40}, &reading);
-    EXPECT_LE(cer_of(reading_text(reading, "?"), second), 1.0) << reading_text(reading, "?");
+        FontGeometry geometry;
+        ASSERT_TRUE(prepare_loaded_font({}, &geometry, &error)) << error;
+        static PageReading reading;
+        for (unsigned read_at : {42u, 60u}) {
+            read_page(render(kOcrB, read_at, second), geometry, ReadOptions{40}, &reading);
+            EXPECT_LE(cer_of(reading_text(reading, "?"), second), 1.0)
+                << learned_at << " " << read_at << "\n" << reading_text(reading, "?");
+        }
+    }
 }
 
 TEST(OcrpagePage, LearningRefusals)
