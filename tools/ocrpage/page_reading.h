@@ -22,7 +22,7 @@ struct PageReading {
 };
 
 struct ReadOptions {
-    int reject_above = 0;
+    int reject_above = 0;  // the best candidate's error up to which it is read
 };
 
 // The sample frame of one character of a laid-out page at `scale`, its
@@ -45,8 +45,8 @@ void keep_better_lines(PageReading* reading, const PageReading& other, uint8_t f
 //      (where their bottom rows put it). When either differs, the line is
 //      read again. A line whose scale is within 15 % of 1 is also read at
 //      the font's own scale, and one whose scale is more than 15 % from the
-//      median of the page's lines at that median. The reading kept accepts the most characters,
-//      then has the lowest sum of errors; the layout's line then holds its
-//      baseline.
+//      median of the page's lines at that median. The reading kept accepts
+//      the most characters, then has the lowest sum of errors; the layout's
+//      line then holds its baseline.
 void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& options,
                PageReading* reading);

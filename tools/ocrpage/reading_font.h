@@ -1,7 +1,6 @@
 // The font a page is read with, prepared in the engine: read and accepted
-// by OCR0, restricted to some codes when asked, its references in order of falling
-// ink, centred
-// across and their features and limits derived again.
+// by OCR0, restricted to some codes when asked, its references in order of
+// falling ink, centred across, and their features and limits derived again.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +23,7 @@ bool keep_codes(const std::vector<uint8_t>& codes, std::string* error);
 void order_by_ink();
 
 // Reads the font file, keeps `codes` when not empty, orders and centres the
-// references
-// and gives the font's geometry.
+// references and gives the font's geometry.
 //   error: the file cannot be read, OCR0 rejects it, it holds no
 //          reference, or no reference of `codes`.
 bool prepare_reading_font(const std::string& path, const std::vector<uint8_t>& codes,
