@@ -132,10 +132,16 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         // too.
         if (lr.scale != 1 && std::abs(lr.scale - 1) < 0.15) try_reading(1, line.baseline);
         // A line whose own height is far from the page's (marks or noise
-        // joined to its characters) is also read at the page's scale.
+        // joined to its characters) is also read at the page's scale; one
+        // that took the page's height for want of capitals, at its own.
         const double first_scale = scale_for(heights[l], font.text_height);
         if (std::abs(first_scale - page_scale) > 0.15 * page_scale && page_scale != 1)
             try_reading(page_scale, line.baseline);
+        const double own = line_text_height(layout, line);
+        if (own > 0) {
+            const double own_scale = scale_for(own, font.text_height);
+            if (std::abs(own_scale - first_scale) > 0.02 * first_scale) try_reading(own_scale, line.baseline);
+        }
         const Told told = tell(layout, line, out, heights[l], font.baseline_row);
         if (!(told.scale > 0)) continue;
         const double scale = scale_for(font.text_height / told.scale, font.text_height);

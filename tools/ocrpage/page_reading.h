@@ -44,8 +44,9 @@ void keep_better_lines(PageReading* reading, const PageReading& other, uint8_t f
 //      scale (their ink height over the characters') and the baseline
 //      (where their bottom rows put it). When either differs, the line is
 //      read again. A line whose scale is within 15 % of 1 is also read at
-//      the font's own scale, and one whose scale is more than 15 % from the
-//      median of the page's lines at that median. The reading kept accepts
+//      the font's own scale, one whose scale is more than 15 % from the
+//      median of the page's lines at that median, and one that took the
+//      page's text height (line_text_heights) at its own. The reading kept accepts
 //      the most characters, then has the lowest sum of errors; the layout's
 //      line then holds its baseline.
 void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& options,

@@ -8,7 +8,9 @@
 
 #include "ocr/ocr.h"
 #include "tests/tools/ocrpage/draw.h"
+#include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"
+#include "tools/ocrpage/text_output.h"
 #include "tools/ocrpage/recognize_frame.h"
 #include "tools/ocrpage/sample_frame.h"
 
@@ -16,18 +18,24 @@ namespace {
 
 // Letters 12 columns wide and 20 rows tall: a stem 3 columns wide and arms
 // 3 rows tall. E is F with a foot, F is a part of E, L is E without the
-// middle and top arms.
+// middle and top arms. At k times the size every measure is k times longer.
+void draw_letter(Bitmap& b, char c, uint32_t x, uint32_t y, double k)
+{
+    const auto u = [&](double v) { return static_cast<uint32_t>(v * k + 0.5); };
+    if (c == 'I') {
+        fill(b, x + u(4), y, u(3), u(20));
+        return;
+    }
+    fill(b, x, y, u(3), u(20));
+    if (c == 'E' || c == 'F') fill(b, x, y, u(12), u(3));
+    if (c == 'E' || c == 'F') fill(b, x, y + u(9), u(9), u(3));
+    if (c == 'E' || c == 'L') fill(b, x, y + u(17), u(12), u(3));
+}
+
 Bitmap letter(char c)
 {
     Bitmap b(12, 20);
-    if (c == 'I') {
-        fill(b, 4, 0, 3, 20);
-        return b;
-    }
-    fill(b, 0, 0, 3, 20);
-    if (c == 'E' || c == 'F') fill(b, 0, 0, 12, 3);
-    if (c == 'E' || c == 'F') fill(b, 0, 9, 9, 3);
-    if (c == 'E' || c == 'L') fill(b, 0, 17, 12, 3);
+    draw_letter(b, c, 0, 0, 1);
     return b;
 }
 
@@ -130,6 +138,26 @@ TEST_F(OcrpageRecognize, BestCandidateWhenNothingIsAccepted)
     EXPECT_EQ(r.how, HowFound::rescanned);
     EXPECT_EQ(r.code, 'E');
     EXPECT_GT(r.error, 0);
+}
+
+TEST_F(OcrpageRecognize, PagesAtTheFontsScaleAndAtOneAndAHalfTimesIt)
+{
+    // Two lines at the font's size, two at 1.5 times it, in cells of 16
+    // and 24 columns; a blank cell in each line.
+    const char* lines[] = {"EFLI EFIL", "LIFE FILE", "IEFL LEIF", "FELI ELIF"};
+    Bitmap page(260, 200);
+    for (int l = 0; l < 4; ++l) {
+        const double k = l < 2 ? 1 : 1.5;
+        const uint32_t top = l < 2 ? 10 + 30 * l : 70 + 45 * (l - 2);
+        for (int i = 0; lines[l][i]; ++i)
+            if (lines[l][i] != ' ') draw_letter(page, lines[l][i], 8 + static_cast<uint32_t>(i * 16 * k), top, k);
+    }
+    static PageReading reading;
+    read_page(page, geometry_, ReadOptions{40}, &reading);
+    EXPECT_EQ(reading_text(reading, "?"), "EFLI EFIL\nLIFE FILE\nIEFL LEIF\nFELI ELIF\n");
+    ASSERT_EQ(reading.lines.size(), 4u);
+    EXPECT_EQ(reading.lines[0].scale, 1);
+    EXPECT_NEAR(reading.lines[2].scale, 1 / 1.5, 0.03);
 }
 
 TEST_F(OcrpageRecognize, ClippedFramesSaySo)
