@@ -70,6 +70,7 @@ std::string reading_json(const PageReading& reading, const std::vector<FontUsed>
         const LineReading& lr = reading.lines[l];
         out += l ? ",\n  " : "\n  ";
         out += "{\"box\": " + box(line.box) + ", \"baseline\": " + std::to_string(line.baseline) +
+               ", \"slope\": " + number(line.slope) +
                ", \"advance\": " + number(line.advance) + ", \"text_height\": " + number(lr.text_height) +
                ", \"scale\": " + number(lr.scale) + ", \"font\": " + std::to_string(lr.font) +
                ", \"chars\": [";

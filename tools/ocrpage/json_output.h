@@ -9,7 +9,8 @@
 #include "tools/ocrpage/page_reading.h"
 
 // {"width", "height", "fonts": [{"file", "baseline_row", "text_height"}],
-//  "lines": [{"box": [x0, y0, x1, y1], "baseline", "advance", "text_height",
+//  "lines": [{"box": [x0, y0, x1, y1], "baseline" (at x0), "slope" (rows a
+//             column), "advance", "text_height",
 //             "scale", "font" (its number in "fonts"), "chars": [{"box", "code", "char", "error", "found",
 //             "position", "scale", "clipped", "split", "spaces_before"}]}]}
 // Boxes are half-open page pixels; "found" is "accepted" (with "position"

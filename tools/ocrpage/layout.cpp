@@ -268,14 +268,14 @@ void split_wide(const PageInk& ink, std::vector<Group>* groups, double advance)
 // that sit above the baseline (the filler "<" of travel documents, dashes)
 // can outnumber the letters. Descenders reach further down and are few.
 // The reading refines it from the characters it recognises.
-int32_t baseline_of(const std::vector<Group>& groups)
+int32_t baseline_of(const std::vector<Group>& groups, double slope)
 {
     Box line;
+    for (const Group& g : groups) line.add(g.box);
+    // Bottoms as they would lie on a level line, at the left edge.
     std::map<int32_t, int32_t> bottoms;
-    for (const Group& g : groups) {
-        line.add(g.box);
-        ++bottoms[g.box.y1 - 1];
-    }
+    for (const Group& g : groups)
+        ++bottoms[static_cast<int32_t>(std::lround(g.box.y1 - 1 - slope * (centre(g.box) - line.x0)))];
     int32_t mode = bottoms.begin()->first, most = 0;
     for (const auto& [row, count] : bottoms)
         if (count > most) mode = row, most = count;
@@ -314,7 +314,71 @@ void indent_lines(PageLayout* layout)
     }
 }
 
+// Lines tilted further than this (a little over a degree) run into each
+// other on a page of usual line spacing before their slope matters.
+constexpr double kMostSlope = 0.02;
+
+// The slope of a line's baseline: of the slopes up to kMostSlope either
+// way, in steps that move the line's far end by half a pixel, the one at
+// which the most characters end on one row once the line is levelled, when
+// that is half as many again as end on one row of the level line. Raised marks and descenders then make rows of their own and
+// do not tilt the line, as they would a fit through every bottom.
+double slope_of(const std::vector<Group>& groups)
+{
+    if (groups.size() < 4) return 0;
+    Box line;
+    for (const Group& g : groups) line.add(g.box);
+    const double width = std::max(1, line.width());
+    std::vector<double> x;
+    for (const Group& g : groups) x.push_back(centre(g.box) - line.x0);
+    // Levelled bottoms stay within the line's rows widened by the largest
+    // tilt: one counter a row, cleared after each slope.
+    const int32_t reach = static_cast<int32_t>(kMostSlope * width) + 2;
+    const int32_t low = line.y0 - reach;
+    std::vector<int32_t> counts(static_cast<size_t>(line.height() + 2 * reach + 1), 0);
+    std::vector<size_t> touched(groups.size());
+    const auto peak = [&](double slope) {
+        int32_t most = 0;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const int32_t row = static_cast<int32_t>(std::lround(groups[i].box.y1 - 1 - slope * x[i]));
+            const size_t bin = static_cast<size_t>(std::clamp<int32_t>(row - low, 0, static_cast<int32_t>(counts.size()) - 1));
+            touched[i] = bin;
+            most = std::max(most, ++counts[bin]);
+        }
+        for (size_t bin : touched) counts[bin] = 0;
+        return most;
+    };
+    // Coarse steps first (two pixels at the far end), then half pixels
+    // around the best of them.
+    const int32_t level = peak(0);
+    double best = 0;
+    int32_t best_peak = level;
+    const double coarse = 2 / width, fine = 0.5 / width;
+    for (double slope = coarse; slope <= kMostSlope; slope += coarse) {
+        for (double sign : {1.0, -1.0}) {
+            const int32_t p = peak(sign * slope);
+            if (p > best_peak) best = sign * slope, best_peak = p;
+        }
+    }
+    const double around = best;
+    for (double d = -coarse + fine; d < coarse; d += fine) {
+        const double slope = around + d;
+        if (std::abs(slope) > kMostSlope || d == 0) continue;
+        const int32_t p = peak(slope);
+        if (p > best_peak) best = slope, best_peak = p;
+    }
+    // A level line whose marks and letters keep to different ends (a row
+    // of filler after a name) can line up a few more characters when
+    // tilted; a skewed line lines up far more.
+    return best_peak * 2 >= level * 3 ? best : 0;
+}
+
 }  // namespace
+
+int32_t baseline_under(const PageLine& line, int32_t baseline, double x)
+{
+    return static_cast<int32_t>(std::lround(baseline + line.slope * (x - line.box.x0)));
+}
 
 bool is_speck(const Component& c, int32_t ink_height)
 {
@@ -376,7 +440,8 @@ void layout_page(const Bitmap& page, PageLayout* layout)
 
         PageLine line;
         line.advance = advance;
-        line.baseline = baseline_of(groups);
+        line.slope = slope_of(groups);
+        line.baseline = baseline_of(groups, line.slope);
         line.first_char = static_cast<uint32_t>(layout->chars.size());
         for (size_t i = 0; i < groups.size(); ++i) {
             PageChar c;

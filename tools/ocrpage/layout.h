@@ -17,7 +17,9 @@
 //      (the page's when the line is too short to tell); a character wider
 //      than 1.5 advances is split at the advance, each cut in the column of
 //      least ink near it.
-//   6. Blanks: a centre distance of k advances puts k - 1 blanks in front of
+//   6. The baseline may slope (a page scanned a little askew, up to about a
+//      degree): the slope at which the most characters end on one row.
+//   7. Blanks: a centre distance of k advances puts k - 1 blanks in front of
 //      a character, so fixed-pitch columns stay aligned; in front of a
 //      line's first character, one blank per advance from the leftmost
 //      first character of the lines of the same advance (within 5 %).
@@ -41,7 +43,9 @@ struct PageChar {
 
 struct PageLine {
     Box box;
-    int32_t baseline = 0;      // the most common bottom row of its characters
+    int32_t baseline = 0;      // the most common bottom row of its characters,
+                               // at its left edge (box.x0)
+    double slope = 0;          // rows the baseline falls a column (a skewed page)
     double advance = 0;        // character advance in pixels
     uint32_t first_char = 0;   // into PageLayout::chars
     uint32_t char_count = 0;
@@ -56,6 +60,10 @@ struct PageLayout {
     uint32_t graphics = 0;        // components left out as too tall for text
     int32_t ink_height = 0;       // typical component height, weighted by ink
 };
+
+// The baseline row under column x of a line whose baseline at its left edge
+// is `baseline`.
+int32_t baseline_under(const PageLine& line, int32_t baseline, double x);
 
 // Lays out page into layout (vectors reused). A page without ink gives no line.
 void layout_page(const Bitmap& page, PageLayout* layout);

@@ -120,9 +120,10 @@ bool learn_font(const Bitmap& page, const std::u32string& truth, LearnReport* re
         const PageLine& line = layout.lines[static_cast<size_t>(pairing[i])];
         for (uint32_t k = 0; k < line.char_count; ++k) {
             const Box& b = layout.chars[line.first_char + k].box;
+            const int32_t baseline = baseline_under(line, line.baseline, (b.x0 + b.x1) / 2.0);
             reach.widest = std::max(reach.widest, b.width());
-            reach.above = std::max(reach.above, line.baseline - b.y0 + 1);
-            reach.below = std::max(reach.below, b.y1 - 1 - line.baseline);
+            reach.above = std::max(reach.above, baseline - b.y0 + 1);
+            reach.below = std::max(reach.below, b.y1 - 1 - baseline);
         }
         ++report->lines_used;
     }
@@ -145,8 +146,9 @@ bool learn_font(const Bitmap& page, const std::u32string& truth, LearnReport* re
         if (pairing[i] < 0) continue;
         const PageLine& line = layout.lines[static_cast<size_t>(pairing[i])];
         for (uint32_t k = 0; k < line.char_count; ++k) {
-            const SampleFrame frame =
-                frame_page_character(layout, line.baseline, layout.chars[line.first_char + k], scale, baseline_row);
+            const PageChar& pc = layout.chars[line.first_char + k];
+            const int32_t baseline = baseline_under(line, line.baseline, (pc.box.x0 + pc.box.x1) / 2.0);
+            const SampleFrame frame = frame_page_character(layout, baseline, pc, scale, baseline_row);
             Counts& c = counts[code_for_character(lines[i][k])];
             for (int32_t y = 0; y < kFrameSide; ++y)
                 for (int32_t x = 0; x < kFrameSide; ++x)

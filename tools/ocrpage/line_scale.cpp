@@ -22,7 +22,8 @@ double line_text_height(const PageLayout& layout, const PageLine& line)
     std::vector<double> standing;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const PageChar& c = layout.chars[line.first_char + i];
-        if (std::abs(c.box.y1 - 1 - line.baseline) <= tolerance) standing.push_back(c.box.height());
+        const int32_t baseline = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
+        if (std::abs(c.box.y1 - 1 - baseline) <= tolerance) standing.push_back(c.box.height());
     }
     if (standing.size() < 2) return 0;
     // The tall end of the line, robust to a character or two made taller by

@@ -29,12 +29,22 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void read_line(const PageLayout& layout, const PageLine& line, double scale, int32_t baseline,
+// The baseline of a line: its row at the line's left edge and its slope.
+struct Baseline {
+    int32_t row;
+    double slope;
+    bool operator==(const Baseline&) const = default;
+};
+
+void read_line(const PageLayout& layout, const PageLine& line, double scale, Baseline baseline,
                const FontGeometry& font, const ReadOptions& options, CharReading* out)
 {
+    PageLine tilted = line;
+    tilted.slope = baseline.slope;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const PageChar& c = layout.chars[line.first_char + i];
-        const SampleFrame frame = frame_page_character(layout, baseline, c, scale, font.baseline_row);
+        const int32_t under = baseline_under(tilted, baseline.row, (c.box.x0 + c.box.x1) / 2.0);
+        const SampleFrame frame = frame_page_character(layout, under, c, scale, font.baseline_row);
         out[i] = read_frame(frame, options.reject_above);
         out[i].scale = scale;
     }
@@ -42,18 +52,20 @@ void read_line(const PageLayout& layout, const PageLine& line, double scale, int
 
 // What the references a reading accepted at a fair size tell: the scale (the
 // median of their ink height over the character's) and the baseline (the
-// median of where each one's bottom row puts it). It compares like with
+// median of where each one's bottom row puts it, and the median slope
+// between those places three advances or more apart). It compares like with
 // like, where the layout could not: in some faces digits stand taller than
 // capitals, and marks that sit above the baseline can outnumber letters.
 struct Told {
     double scale = 0;
-    double baseline = 0;
+    double baseline = 0;  // at the line's left edge
+    double slope = 0;
 };
 
 Told tell(const PageLayout& layout, const PageLine& line, const CharReading* readings, double text_height,
           int32_t font_baseline_row)
 {
-    std::vector<double> ratios, baselines;
+    std::vector<double> ratios, places, xs;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const CharReading& r = readings[i];
         const PageChar& c = layout.chars[line.first_char + i];
@@ -63,13 +75,23 @@ Told tell(const PageLayout& layout, const PageLine& line, const CharReading* rea
         const double ratio = ref.ink_height / static_cast<double>(c.box.height());
         ratios.push_back(ratio);
         const int32_t ref_bottom = ref.top_offset / 4 + ref.ink_height - 1;
-        baselines.push_back(c.box.y1 - 1 - (ref_bottom - font_baseline_row) / ratio);
+        // Where this character puts the baseline under its centre.
+        places.push_back(c.box.y1 - 1 - (ref_bottom - font_baseline_row) / ratio);
+        xs.push_back((c.box.x0 + c.box.x1) / 2.0 - line.box.x0);
     }
     Told told;
-    if (ratios.size() >= 2) {
-        told.scale = median(ratios);
-        told.baseline = median(baselines);
-    }
+    if (ratios.size() < 2) return told;
+    told.scale = median(ratios);
+    told.slope = line.slope;
+    std::vector<double> slopes;
+    const size_t step = places.size() / 150 + 1;
+    for (size_t i = 0; i < places.size(); i += step)
+        for (size_t j = i + step; j < places.size(); j += step)
+            if (xs[j] - xs[i] >= 3 * line.advance) slopes.push_back((places[j] - places[i]) / (xs[j] - xs[i]));
+    if (slopes.size() >= 10) told.slope = std::clamp(median(slopes), -0.02, 0.02);
+    std::vector<double> at_left;
+    for (size_t i = 0; i < places.size(); ++i) at_left.push_back(places[i] - told.slope * xs[i]);
+    told.baseline = median(at_left);
     return told;
 }
 
@@ -115,39 +137,43 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         const uint32_t n = line.char_count;
         lr.text_height = heights[l];
         lr.scale = scale_for(heights[l], font.text_height);
-        read_line(layout, line, lr.scale, line.baseline, font, options, out);
+        read_line(layout, line, lr.scale, {line.baseline, line.slope}, font, options, out);
         Quality best = quality_of(out, n);
         other.resize(n);
-        const auto try_reading = [&](double scale, int32_t baseline) {
+        const auto try_reading = [&](double scale, Baseline baseline) {
             read_line(layout, line, scale, baseline, font, options, other.data());
             const Quality q = quality_of(other.data(), n);
             if (!q.better_than(best)) return;
             best = q;
             std::copy(other.begin(), other.end(), out);
             lr.scale = scale;
-            line.baseline = baseline;
+            line.baseline = baseline.row;
+            line.slope = baseline.slope;
         };
         // A text height a little off (digits that stand taller than the
         // capitals) is no reason to resample: the font's own scale is tried
         // too.
-        if (lr.scale != 1 && std::abs(lr.scale - 1) < 0.15) try_reading(1, line.baseline);
+        if (lr.scale != 1 && std::abs(lr.scale - 1) < 0.15) try_reading(1, {line.baseline, line.slope});
         // A line whose own height is far from the page's (marks or noise
         // joined to its characters) is also read at the page's scale; one
         // that took the page's height for want of capitals, at its own.
         const double first_scale = scale_for(heights[l], font.text_height);
         if (std::abs(first_scale - page_scale) > 0.15 * page_scale && page_scale != 1)
-            try_reading(page_scale, line.baseline);
+            try_reading(page_scale, {line.baseline, line.slope});
         const double own = line_text_height(layout, line);
         if (own > 0) {
             const double own_scale = scale_for(own, font.text_height);
-            if (std::abs(own_scale - first_scale) > 0.02 * first_scale) try_reading(own_scale, line.baseline);
+            if (std::abs(own_scale - first_scale) > 0.02 * first_scale)
+                try_reading(own_scale, {line.baseline, line.slope});
         }
         const Told told = tell(layout, line, out, heights[l], font.baseline_row);
         if (!(told.scale > 0)) continue;
         const double scale = scale_for(font.text_height / told.scale, font.text_height);
-        const int32_t baseline = static_cast<int32_t>(std::lround(told.baseline));
-        if (std::abs(scale - lr.scale) <= 0.02 * lr.scale && baseline == line.baseline) continue;
-        try_reading(scale, baseline);
+        const Baseline baseline{static_cast<int32_t>(std::lround(told.baseline)), told.slope};
+        // A slope counts as another when it moves the line's far end.
+        const bool same_slope = std::abs(told.slope - line.slope) * line.box.width() < 1;
+        if (std::abs(scale - lr.scale) <= 0.02 * lr.scale && baseline.row == line.baseline && same_slope) continue;
+        try_reading(scale, same_slope ? Baseline{baseline.row, line.slope} : baseline);
     }
 }
 
@@ -179,5 +205,6 @@ void keep_better_lines(PageReading* reading, const PageReading& other, uint8_t f
         reading->lines[l] = other.lines[l];
         reading->lines[l].font = font;
         line.baseline = other.layout.lines[l].baseline;
+        line.slope = other.layout.lines[l].slope;
     }
 }

@@ -42,8 +42,8 @@ void keep_better_lines(PageReading* reading, const PageReading& other, uint8_t f
 //   1. A line is read at the scale its text height gives and on the
 //      baseline the layout found; then the references it accepted tell the
 //      scale (their ink height over the characters') and the baseline
-//      (where their bottom rows put it). When either differs, the line is
-//      read again. A line whose scale is within 15 % of 1 is also read at
+//      (where their bottom rows put it, and its slope). When any differs,
+//      the line is read again. A line whose scale is within 15 % of 1 is also read at
 //      the font's own scale, one whose scale is more than 15 % from the
 //      median of the page's lines at that median, and one that took the
 //      page's text height (line_text_heights) at its own. The reading kept accepts

@@ -47,7 +47,7 @@ TEST(OcrpageJson, LinesAndCharacters)
               "{\"width\": 100, \"height\": 60, \"fonts\": [{\"file\": \"a.fnt\", \"baseline_row\": 24, "
               "\"text_height\": 23}, {\"file\": \"b.fnt\", \"baseline_row\": 24, \"text_height\": 23}],\n"
               " \"lines\": [\n"
-              "  {\"box\": [10, 20, 40, 50], \"baseline\": 48, \"advance\": 15, \"text_height\": 30, "
+              "  {\"box\": [10, 20, 40, 50], \"baseline\": 48, \"slope\": 0, \"advance\": 15, \"text_height\": 30, "
               "\"scale\": 0.75, \"font\": 1, \"chars\": [\n"
               "    {\"box\": [10, 20, 22, 49], \"code\": 65, \"char\": \"A\", \"error\": 2, \"found\": "
               "\"accepted\", \"position\": 4, \"scale\": 0.75, \"clipped\": false, \"split\": false, "

@@ -111,6 +111,21 @@ std::u32string fold_zero(std::u32string text)
     return text;
 }
 
+// The page sheared as a page scanned askew is: column x moved down by
+// x times slope (up when negative).
+Bitmap sheared(const Bitmap& page, double slope)
+{
+    const uint32_t pad = static_cast<uint32_t>(std::abs(slope) * page.width) + 2;
+    Bitmap out(page.width, page.height + pad);
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x)
+            if (page.ink(x, y)) {
+                const long shift = std::lround(x * slope) + (slope < 0 ? static_cast<long>(pad) : 0);
+                out.set_ink(x, static_cast<uint32_t>(static_cast<long>(y) + shift));
+            }
+    return out;
+}
+
 struct Face {
     const char* face;
     const char* font;
@@ -153,6 +168,23 @@ TEST(OcrpagePage, NoiseAndThickerStrokesAtMostOnePerCent)
         EXPECT_LE(cer_of(fold_zero(read_with(f.font, noisy, &reading)), fold_zero(text)), 1.0) << f.font << " noise";
         EXPECT_LE(cer_of(fold_zero(read_with(f.font, thicker(clean), &reading)), fold_zero(text)), 1.0)
             << f.font << " thicker";
+    }
+}
+
+TEST(OcrpagePage, PagesScannedAskewAtMostOnePerCent)
+{
+    static PageReading reading;
+    for (const Face& f : kFaces) {
+        if (!have(f.face)) GTEST_SKIP();
+        const std::u32string text = kTravel + kParagraph;
+        const Bitmap page = render(f.face, 42, text);
+        // A third and a half of a degree, either way.
+        for (double slope : {0.006, -0.01}) {
+            EXPECT_LE(cer_of(fold_zero(read_with(f.font, sheared(page, slope), &reading)), fold_zero(text)), 1.0)
+                << f.font << " " << slope;
+            ASSERT_FALSE(reading.layout.lines.empty());
+            EXPECT_NEAR(reading.layout.lines.back().slope, slope, 0.002);
+        }
     }
 }
 
