@@ -1,5 +1,6 @@
 // textpage: sets a UTF-8 text in a real font as a bi-level page image.
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -127,11 +128,21 @@ int main(int argc, char** argv)
                 if (b.ink(x, y)) page.set_ink(x + static_cast<uint32_t>(edge), y + top);
         top += b.height + static_cast<uint32_t>(gap);
     }
+    const bool png = output != "-" && ends_with(output, ".png");
+    const auto write = [&](FILE* f) { return png ? write_png(page, f, &error) : write_pbm(page, f, &error); };
+    // A device or a pipe is written in place; a renamed temporary file
+    // would replace it.
+    struct stat info;
+    if (output != "-" && stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        FILE* f = std::fopen(output.c_str(), "wb");
+        if (f == nullptr) return fail("cannot open " + output);
+        const bool ok = write(f) && std::fflush(f) == 0 && !std::ferror(f);
+        if (std::fclose(f) != 0 || !ok) return fail(error.empty() ? "cannot write " + output : error);
+        return 0;
+    }
     OutputFile out;
     if (!out.open(output, &error)) return fail(error);
-    const bool png = output != "-" && ends_with(output, ".png");
-    if (!(png ? write_png(page, out.stream(), &error) : write_pbm(page, out.stream(), &error)))
-        return fail(error);
+    if (!write(out.stream())) return fail(error);
     if (!out.commit(&error)) return fail(error);
     return 0;
 }

@@ -107,6 +107,25 @@ TEST_F(OcrpageCli, ErrorsAreOneLineAndAFailure)
     }
 }
 
+TEST_F(OcrpageCli, DevicesAreWrittenInPlace)
+{
+    // A link to /dev/full: the device is written and its "disk full"
+    // reported; a renamed temporary would only replace the link.
+    ASSERT_EQ(symlink("/dev/full", path("full").c_str()), 0);
+    const std::string page = sample("page-ocrb.png");
+    for (const std::string& args : std::vector<std::string>{"-o " + path("full"), "--json " + path("full") + " -o -"}) {
+        const Outcome r = run(args + " " + font() + " " + page);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+        struct stat info;
+        ASSERT_EQ(lstat(path("full").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+    }
+    const Outcome learn = run("--learn " + sample("page-ocrb.txt") + " " + page + " -o " + path("full"));
+    EXPECT_EQ(learn.status, 1);
+    EXPECT_NE(learn.err.find("not a regular file"), std::string::npos) << learn.err;
+}
+
 TEST_F(OcrpageCli, UsageErrors)
 {
     for (const std::string& args : std::vector<std::string>{"", font(), "--max-cer 101 a b", "--reject-above 300 a b", "--chars 0 a b",
