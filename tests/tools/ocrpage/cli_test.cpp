@@ -203,6 +203,35 @@ TEST_F(OcrpageCli, PageOfTwoFacesReadWithTwoFonts)
     EXPECT_EQ(one.status, 1) << one.err;
 }
 
+TEST_F(OcrpageCli, PageSetByAnotherRendererReads)
+{
+    // Travel-document lines set in OCR-B by Ghostscript (its own
+    // rasteriser, its own placement of glyphs), when it is installed.
+    if (access("/usr/bin/gs", X_OK) != 0 || access("/usr/share/fonts/opentype/ocr-b/OCRB.otf", R_OK) != 0)
+        GTEST_SKIP() << "ghostscript or OCR-B not installed";
+    const char* lines[] = {"P<D<<SCHMIDT<<KARL<HEINZ<<<<<<<<<<<<<<<<<<<", "C01X00T478D<<6408125M2702282<<<<<<<<<<<<<<<4",
+                           "ID<D<<T220001293<<<<<<<<<<<<<<<"};
+    std::string ps = "%!PS\n/F (/usr/share/fonts/opentype/ocr-b/OCRB.otf) (r) file def\n/OCRB F .loadfont\n"
+                     "/OCRB findfont 11 scalefont setfont\n";
+    std::string truth;
+    for (int i = 0; i < 3; ++i) {
+        ps += "50 " + std::to_string(700 - 20 * i) + " moveto (" + lines[i] + ") show\n";
+        truth += std::string(lines[i]) + "\n";
+    }
+    write("page.ps", ps + "showpage\n");
+    write("truth.txt", truth);
+    for (const char* dpi : {"200", "400"}) {
+        const std::string png = path(std::string("gs-") + dpi + ".png");
+        ASSERT_EQ(std::system(("/usr/bin/gs -q -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=pngmono -r" + std::string(dpi) +
+                               " -sOutputFile=" + png + " " + path("page.ps") + " >/dev/null 2>&1")
+                                  .c_str()),
+                  0);
+        const Outcome r = run("--truth " + path("truth.txt") + " " + font() + " " + png);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, truth) << dpi << " dpi";
+    }
+}
+
 TEST_F(OcrpageCli, LearnWritesAFontOrNothing)
 {
     const std::string page = sample("page-ocrb.png");
