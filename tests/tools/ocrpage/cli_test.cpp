@@ -211,8 +211,9 @@ TEST_F(OcrpageCli, PageSetByAnotherRendererReads)
         GTEST_SKIP() << "ghostscript or OCR-B not installed";
     const char* lines[] = {"P<D<<SCHMIDT<<KARL<HEINZ<<<<<<<<<<<<<<<<<<<", "C01X00T478D<<6408125M2702282<<<<<<<<<<<<<<<4",
                            "ID<D<<T220001293<<<<<<<<<<<<<<<"};
-    std::string ps = "%!PS\n/F (/usr/share/fonts/opentype/ocr-b/OCRB.otf) (r) file def\n/OCRB F .loadfont\n"
-                     "/OCRB findfont 11 scalefont setfont\n";
+    // .loadfont defines the face under its own name, OCRB-Regular.
+    std::string ps = "%!PS\n(/usr/share/fonts/opentype/ocr-b/OCRB.otf) (r) file .loadfont\n"
+                     "/OCRB-Regular findfont 11 scalefont setfont\n";
     std::string truth;
     for (int i = 0; i < 3; ++i) {
         ps += "50 " + std::to_string(700 - 20 * i) + " moveto (" + lines[i] + ") show\n";
