@@ -168,7 +168,9 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         }
         const Told told = tell(layout, line, out, heights[l], font.baseline_row);
         if (!(told.scale > 0)) continue;
-        const double scale = scale_for(font.text_height / told.scale, font.text_height);
+        // Measured like with like, the readings' scale is trusted down to 2 %:
+        // a font learned at 0.97 of its page reads that page best at 0.97.
+        const double scale = std::abs(told.scale - 1) <= 0.02 ? 1 : told.scale;
         const Baseline baseline{static_cast<int32_t>(std::lround(told.baseline)), told.slope};
         // A slope counts as another when it moves the line's far end.
         const bool same_slope = std::abs(told.slope - line.slope) * line.box.width() < 1;

@@ -241,16 +241,15 @@ TEST_F(OcrpageCli, LearnWritesAFontOrNothing)
     Outcome r = run("--learn " + truth + " " + page + " -o " + path("learned.fnt"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("references from"), std::string::npos);
-    // Learned at the page's 300 dpi, OCR-B's O and zero differ by a row at
-    // the top and the bottom, within the engine's one pixel of tolerance:
-    // they are the learned font's one confused pair, and the report says so.
+    // The learned font reads its own page, and the travel lines of the
+    // two-face page beside the invoice's font.
     r = run("--truth " + truth + " " + path("learned.fnt") + " " + page);
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string text = slurp(path("out"));
-    std::string folded_text = text, folded_truth = slurp(truth);
-    std::replace(folded_text.begin(), folded_text.end(), '0', 'O');
-    std::replace(folded_truth.begin(), folded_truth.end(), '0', 'O');
-    EXPECT_EQ(folded_text, folded_truth);
+    EXPECT_EQ(r.out, slurp(truth));
+    r = run("--keep-spaces --truth " + sample("travel-invoice.txt") + " --also " + sample("dejavu-sans-mono.fnt") +
+            " " + path("learned.fnt") + " " + sample("travel-invoice.png"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("cer=0.00% errors=0 chars=", 0), 0u) << r.err;
 
     write("short.txt", "AB\n");
     r = run("--learn " + path("short.txt") + " " + page + " -o " + path("none.fnt"));

@@ -208,13 +208,13 @@ TEST(OcrpagePage, LearnedFontReadsAnotherPage)
         U"L898902C36UTO7408122F1204159ZE1842\n"
         U"THE QUICK BROWN FOX JUMPS OVER THE\n"
         U"LAZY DOG 0123456789 <<<<<<<<<<<<<<\n";
-    // No letter O: at 42 pixels the engine tells OCR-B's O from its zero by
-    // one row at the top and bottom, within its one pixel of tolerance (a
-    // pair error of 1 in the learned font), and reads the two alike.
+    // OCR-B's O and zero differ by a row at the top and the bottom: the
+    // learned font tells them apart when each line is read at the scale it
+    // was learned at.
     const std::u32string second =
-        U"V<GBRSMITH<<JAKE<<<<<<<<<<<<<<<<<<\n"
+        U"V<GBRSMITH<<JOHN<<<<<<<<<<<<<<<<<<\n"
         U"9923456781GBR6512304M2701017<<<<02\n"
-        U"THE FIZZY JAM 42 <<< QUEST 7 XW<<<\n";
+        U"BOX OF FIZZY JAM 42 <<< QUEST 7 XW\n";
     // At 42 pixels the characters nearly fit the frame as they are (Q and J
     // reach below the baseline); at 60 they are learned at the largest scale
     // that fits. Each font reads a page at its
@@ -236,8 +236,7 @@ TEST(OcrpagePage, LearnedFontReadsAnotherPage)
         static PageReading reading;
         for (unsigned read_at : {42u, 60u}) {
             read_page(render(kOcrB, read_at, second), geometry, ReadOptions{40}, &reading);
-            EXPECT_LE(cer_of(reading_text(reading, "?"), second), 1.0)
-                << learned_at << " " << read_at << "\n" << reading_text(reading, "?");
+            EXPECT_EQ(reading_text(reading, "?"), to_utf8(second)) << learned_at << " " << read_at;
         }
     }
 }
