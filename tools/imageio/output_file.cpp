@@ -43,6 +43,21 @@ bool OutputFile::open(const std::string& path, std::string* error)
         *error = "no output name";
         return false;
     }
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (S_ISDIR(info.st_mode)) {
+            *error = with_reason(path, EISDIR);
+            return false;
+        }
+        stream_ = std::fopen(path.c_str(), "wb");
+        if (stream_ == nullptr) {
+            *error = with_reason(path, errno);
+            return false;
+        }
+        in_place_ = true;
+        temporary_ = path;
+        return true;
+    }
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -86,6 +101,13 @@ bool OutputFile::commit(std::string* error)
     }
     const bool closed = std::fclose(stream) == 0;
     const int close_error = errno;
+    if (in_place_) {
+        in_place_ = false;
+        temporary_.clear();
+        if (!flushed || !closed)
+            *error = with_reason(path_, !flushed && flush_error ? flush_error : close_error ? close_error : EIO);
+        return flushed && closed;
+    }
     if (!flushed || !closed) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
@@ -106,8 +128,9 @@ bool OutputFile::commit(std::string* error)
 void OutputFile::discard()
 {
     if (stream_ != nullptr && !standard_output_) std::fclose(stream_);
-    if (!standard_output_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!standard_output_ && !in_place_ && !temporary_.empty()) ::unlink(temporary_.c_str());
     stream_ = nullptr;
     standard_output_ = false;
+    in_place_ = false;
     temporary_.clear();
 }

@@ -8,7 +8,9 @@
 //   if (!out.commit(&error)) ...;   // a full disk fails here
 // A destructor without a commit removes the temporary, so an error anywhere
 // on the way leaves neither a partial file nor an altered old one. The path
-// "-" is standard output; commit then only flushes and checks for errors.
+// "-" is standard output, and a path naming a device or a pipe is written in
+// place (a rename would replace the device node); commit then only flushes,
+// checks for errors and closes.
 #pragma once
 
 #include <cstdio>
@@ -46,4 +48,5 @@ private:
     std::string temporary_;
     FILE* stream_ = nullptr;
     bool standard_output_ = false;
+    bool in_place_ = false;  // a device or a pipe, opened under its own name
 };

@@ -100,40 +100,15 @@ bool read_text_file(const std::string& path, std::u32string* text, std::string* 
     return true;
 }
 
-// True when the path names something other than a regular file (a device,
-// a pipe): such a thing is written in place, never replaced by a renamed
-// temporary file.
-bool special_file(const std::string& path)
-{
-    struct stat info;
-    return path != "-" && stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-}
-
 bool write_file(const std::string& path, const std::string& bytes, std::string* error)
 {
-    if (special_file(path)) {
-        FILE* out = std::fopen(path.c_str(), "wb");
-        if (out == nullptr) {
-            *error = "cannot open " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
-                             std::fflush(out) == 0 && !std::ferror(out);
-        const int cause = errno;
-        const bool closed = std::fclose(out) == 0;
-        if (!written || !closed) {
-            *error = "cannot write " + path + ": " + std::strerror(written ? errno : cause);
-            return false;
-        }
-        return true;
-    }
     OutputFile out;
     if (!out.open(path, error)) return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size()) {
-        *error = "cannot write " + path;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size() || !out.commit(error)) {
+        *error = "cannot write " + (error->empty() ? path : *error);
         return false;
     }
-    return out.commit(error);
+    return true;
 }
 
 bool parse_number(const char* text, double low, double high, double* value)
@@ -263,7 +238,6 @@ int main(int argc, char** argv)
     if (!o.learn.empty()) {
         if (operands != 1) return usage_error("--learn takes one page");
         if (!output_given || o.output == "-") return usage_error("--learn needs -o FONT, a file");
-        if (special_file(o.output)) return fail(o.output + " is not a regular file; a font is written to a file");
         if (!o.truth.empty() || !o.json.empty() || !o.codes.empty() || !o.also.empty())
             return usage_error("--learn does not read with --truth, --json, --chars or --also");
         return learn_mode(o, argv[optind]);

@@ -130,16 +130,6 @@ int main(int argc, char** argv)
     }
     const bool png = output != "-" && ends_with(output, ".png");
     const auto write = [&](FILE* f) { return png ? write_png(page, f, &error) : write_pbm(page, f, &error); };
-    // A device or a pipe is written in place; a renamed temporary file
-    // would replace it.
-    struct stat info;
-    if (output != "-" && stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        FILE* f = std::fopen(output.c_str(), "wb");
-        if (f == nullptr) return fail("cannot open " + output);
-        const bool ok = write(f) && std::fflush(f) == 0 && !std::ferror(f);
-        if (std::fclose(f) != 0 || !ok) return fail(error.empty() ? "cannot write " + output : error);
-        return 0;
-    }
     OutputFile out;
     if (!out.open(output, &error)) return fail(error);
     if (!write(out.stream())) return fail(error);

@@ -60,17 +60,41 @@ TEST_F(OutputFileTest, FolderThatCannotTakeAFileFailsAtOpenWithTheName)
     EXPECT_FALSE(out.open(path("") + "/", &error));  // a folder, no file name
 }
 
-TEST_F(OutputFileTest, RenameOntoAFolderFailsAndRemovesTheTemporary)
+TEST_F(OutputFileTest, AFolderUnderTheNameFailsAtOpen)
 {
     std::filesystem::create_directory(path("taken"));
     std::filesystem::create_directory(path("taken/inside"));
     OutputFile out;
     std::string error;
-    ASSERT_TRUE(out.open(path("taken"), &error));
-    std::fputs("x", out.stream());
-    EXPECT_FALSE(out.commit(&error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(out.open(path("taken"), &error));
+    EXPECT_NE(error.find("taken"), std::string::npos) << error;
     EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+}
+
+// A device is written where it is: a renamed temporary would put a plain
+// file in place of the device node (or of a link to it).
+TEST_F(OutputFileTest, DevicesAreWrittenInPlace)
+{
+    struct Case {
+        const char* device;
+        bool stored;
+    };
+    for (const Case c : {Case{"/dev/null", true}, Case{"/dev/full", false}}) {
+        const std::string link = path("out");
+        std::filesystem::remove(link);
+        ASSERT_EQ(::symlink(c.device, link.c_str()), 0);
+        OutputFile out;
+        std::string error;
+        ASSERT_TRUE(out.open(link, &error)) << error;
+        std::fputs("P4\n8 1\n", out.stream());
+        EXPECT_EQ(out.commit(&error), c.stored) << c.device << ": " << error;
+        struct stat info {};
+        ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << c.device;
+        ASSERT_EQ(::stat(c.device, &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode)) << c.device;
+        EXPECT_EQ(entries(), std::vector<std::string>{"out"});
+    }
 }
 
 // A file size limit makes the writes fail as a full disk would; the failure

@@ -123,7 +123,10 @@ TEST_F(OcrpageCli, DevicesAreWrittenInPlace)
     }
     const Outcome learn = run("--learn " + sample("page-ocrb.txt") + " " + page + " -o " + path("full"));
     EXPECT_EQ(learn.status, 1);
-    EXPECT_NE(learn.err.find("not a regular file"), std::string::npos) << learn.err;
+    EXPECT_NE(learn.err.find("cannot write"), std::string::npos) << learn.err;
+    struct stat info;
+    ASSERT_EQ(lstat(path("full").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
 TEST_F(OcrpageCli, UsageErrors)
