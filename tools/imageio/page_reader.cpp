@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 #include "imageview/image_file.h"
@@ -12,40 +13,31 @@
 
 namespace {
 
-// Standard input is spooled to an unnamed file, since TIFF and image file
-// reading need to go back over their input.
+// Standard input, and a named pipe or socket, is spooled to an unnamed file:
+// TIFF and image file reading need to go back over their input, and the
+// readers weigh a header's size claim against the file's length before
+// allocating for it. An endless stream is given up at kMostSpooledBytes.
+constexpr uint64_t kMostSpooledBytes = uint64_t{4} << 30;
+
 class InputFile {
 public:
     bool open(const std::string& path, std::string* error)
     {
-        if (path != "-") {
-            file_ = std::fopen(path.c_str(), "rb");
-            if (file_ == nullptr) {
-                *error = std::strerror(errno);
-                return false;
-            }
+        if (path == "-") return spool(stdin, error);
+        FILE* named = std::fopen(path.c_str(), "rb");
+        if (named == nullptr) {
+            *error = std::strerror(errno);
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(fileno(named), &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+            file_ = named;
             name_ = path;
             return true;
         }
-        file_ = std::tmpfile();
-        if (file_ == nullptr) {
-            *error = std::string("cannot spool standard input: ") + std::strerror(errno);
-            return false;
-        }
-        char block[65536];
-        size_t got;
-        while ((got = std::fread(block, 1, sizeof block, stdin)) > 0)
-            if (std::fwrite(block, 1, got, file_) != got) {
-                *error = std::string("cannot spool standard input: ") + std::strerror(errno);
-                return false;
-            }
-        if (std::ferror(stdin) || std::fflush(file_) != 0) {
-            *error = "read error on standard input";
-            return false;
-        }
-        std::rewind(file_);
-        name_ = "/proc/self/fd/" + std::to_string(fileno(file_));
-        return true;
+        const bool spooled = spool(named, error);
+        std::fclose(named);
+        return spooled;
     }
     ~InputFile()
     {
@@ -55,6 +47,36 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    bool spool(FILE* from, std::string* error)
+    {
+        file_ = std::tmpfile();
+        if (file_ == nullptr) {
+            *error = std::string("cannot spool the input: ") + std::strerror(errno);
+            return false;
+        }
+        char block[65536];
+        size_t got;
+        uint64_t total = 0;
+        while ((got = std::fread(block, 1, sizeof block, from)) > 0) {
+            if (std::fwrite(block, 1, got, file_) != got) {
+                *error = std::string("cannot spool the input: ") + std::strerror(errno);
+                return false;
+            }
+            total += got;
+            if (total > kMostSpooledBytes) {
+                *error = "more than 4 GiB of input";
+                return false;
+            }
+        }
+        if (std::ferror(from) || std::fflush(file_) != 0) {
+            *error = "read error";
+            return false;
+        }
+        std::rewind(file_);
+        name_ = "/proc/self/fd/" + std::to_string(fileno(file_));
+        return true;
+    }
+
     FILE* file_ = nullptr;
     std::string name_;
 };

@@ -85,17 +85,57 @@ void read_coloured(PngJob* job, Bitmap* page, uint8_t threshold)
     }
 }
 
+// Deflate gives back at most 1032 bytes a byte (a 258-byte match in two
+// bits), so the file's size bounds the pixels it can hold; a header claiming
+// more is refused before anything is allocated for it.
+constexpr uint64_t kDeflateMostRatio = 1032;
+constexpr uint64_t kDeflateSlack = 4096;
+
+// The bytes from the stream's position to its end; 0 when it cannot tell
+// (a pipe).
+uint64_t bytes_left(FILE* in)
+{
+    const long at = std::ftell(in);
+    if (at < 0 || std::fseek(in, 0, SEEK_END) != 0) return 0;
+    const long end = std::ftell(in);
+    if (std::fseek(in, at, SEEK_SET) != 0 || end < at) return 0;
+    return static_cast<uint64_t>(end - at);
+}
+
+bool claim_fits(PngJob* job, uint32_t width, uint32_t height, bool bilevel, uint64_t file_bytes)
+{
+    const uint64_t pixel_bits = uint64_t{png_get_bit_depth(job->png, job->info)} * png_get_channels(job->png, job->info);
+    const uint64_t least = uint64_t{height} * (uint64_t{width} * pixel_bits / 8);
+    if (file_bytes != 0 && least > file_bytes * kDeflateMostRatio + kDeflateSlack) {
+        job->message = "PNG data too short for its size (" + std::to_string(width) + " x " +
+                       std::to_string(height) + ")";
+        return false;
+    }
+    // An interlaced page that is not 1-bit grey is held whole at 4 bytes a pixel.
+    const bool held_whole = png_get_interlace_type(job->png, job->info) != PNG_INTERLACE_NONE && !bilevel;
+    if (held_whole && uint64_t{width} * height > kMostColourPixels) {
+        job->message = "interlaced PNG too large for colour reading (" + std::to_string(width) + " x " +
+                       std::to_string(height) + ")";
+        return false;
+    }
+    return true;
+}
+
 bool run_read(PngJob* job, FILE* in, Bitmap* page, uint8_t threshold)
 {
     if (setjmp(png_jmpbuf(job->png))) return false;
+    const uint64_t file_bytes = bytes_left(in);
     png_init_io(job->png, in);
     png_read_info(job->png, job->info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0;
     png_get_IHDR(job->png, job->info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
     if (!page_size_ok(width, height, &job->message)) return false;
+    const bool bilevel =
+        colour == PNG_COLOR_TYPE_GRAY && depth == 1 && !png_get_valid(job->png, job->info, PNG_INFO_tRNS);
+    if (!claim_fits(job, width, height, bilevel, file_bytes)) return false;
     *page = Bitmap(width, height);
-    if (colour == PNG_COLOR_TYPE_GRAY && depth == 1 && !png_get_valid(job->png, job->info, PNG_INFO_tRNS))
+    if (bilevel)
         read_bilevel(job, page);
     else
         read_coloured(job, page, threshold);

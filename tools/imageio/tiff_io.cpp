@@ -113,17 +113,27 @@ bool fail(std::string* error, const MemoryTiff& m, const char* fallback)
     return false;
 }
 
+// A page's rows are added as they are decoded, so a size claimed by a few
+// bytes of header costs memory only as far as the data bears it out.
+void grow_to(Bitmap* page, uint32_t rows)
+{
+    page->height = rows;
+    page->bits.resize(size_t{page->stride} * rows);
+}
+
 // One-bit strips come straight into the rows; min-is-black files have 1
 // for white and are turned over.
 bool read_bilevel(TIFF* tiff, Bitmap* page, bool ones_are_white)
 {
     if (static_cast<uint64_t>(TIFFScanlineSize64(tiff)) != page->stride) return false;
-    for (uint32_t y = 0; y < page->height; ++y)
-        if (TIFFReadScanline(tiff, page->row(y), y, 0) < 0) return false;
+    const uint32_t height = page->height;
     const uint32_t spare = page->stride * 8 - page->width;
     const uint8_t keep = static_cast<uint8_t>(0xFF << spare);
-    for (uint32_t y = 0; y < page->height; ++y) {
+    grow_to(page, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        grow_to(page, y + 1);
         uint8_t* row = page->row(y);
+        if (TIFFReadScanline(tiff, row, y, 0) < 0) return false;
         if (ones_are_white)
             for (uint32_t i = 0; i < page->stride; ++i) row[i] = static_cast<uint8_t>(~row[i]);
         row[page->stride - 1] &= keep;
@@ -131,33 +141,70 @@ bool read_bilevel(TIFF* tiff, Bitmap* page, bool ones_are_white)
     return true;
 }
 
-bool read_rgba(TIFF* tiff, Bitmap* page, uint8_t threshold, MemoryTiff* m)
+// Rows of a band of the RGBA reading into the page through the threshold.
+void threshold_band(const uint32_t* pixel, uint32_t first_row, uint32_t rows, uint8_t threshold, Bitmap* page)
 {
-    char why[1024] = {};
-    if (!TIFFRGBAImageOK(tiff, why)) {
-        if (m->message.empty()) m->message = why;
-        return false;
-    }
-    // Colour is read whole as 4 bytes a pixel, so it has a lower bound than
-    // bi-level pages (128 M pixels, a 600 dpi poster).
-    constexpr uint64_t kMostColourPixels = uint64_t{1} << 27;
-    if (uint64_t{page->width} * page->height > kMostColourPixels) {
-        m->message = "image too large for colour reading (" + std::to_string(page->width) + " x " +
-                     std::to_string(page->height) + ")";
-        return false;
-    }
-    std::vector<uint32_t> raster(size_t{page->width} * page->height);
-    if (!TIFFReadRGBAImageOriented(tiff, page->width, page->height, raster.data(), ORIENTATION_TOPLEFT, 0))
-        return false;
-    const uint32_t* pixel = raster.data();
-    for (uint32_t y = 0; y < page->height; ++y)
+    for (uint32_t y = first_row; y < first_row + rows; ++y)
         for (uint32_t x = 0; x < page->width; ++x, ++pixel) {
             const uint32_t alpha = TIFFGetA(*pixel);
             const uint32_t grey = luminance(TIFFGetR(*pixel), TIFFGetG(*pixel), TIFFGetB(*pixel));
             const uint32_t over_white = (grey * alpha + 255 * (255 - alpha) + 127) / 255;
             if (grey_is_ink(over_white, threshold)) page->set_ink(x, y);
         }
-    return true;
+}
+
+// Whole strips (or rows of tiles) a band, about 4 M pixels, so each strip
+// is decoded once and the raster stays small whatever the size claims.
+uint32_t rgba_band_rows(TIFF* tiff, uint32_t width, uint32_t height)
+{
+    uint32_t unit = 0;
+    if (TIFFIsTiled(tiff))
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &unit);
+    else
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit);
+    unit = std::clamp<uint32_t>(unit, 1, height);
+    constexpr uint64_t kBandPixels = uint64_t{1} << 22;
+    const uint64_t units = std::max<uint64_t>(1, kBandPixels / (uint64_t{width} * unit));
+    return static_cast<uint32_t>(std::min<uint64_t>(height, units * unit));
+}
+
+bool read_rgba(TIFF* tiff, Bitmap* page, uint8_t threshold, MemoryTiff* m)
+{
+    char why[1024] = {};
+    TIFFRGBAImage image;
+    if (!TIFFRGBAImageOK(tiff, why) || !TIFFRGBAImageBegin(&image, tiff, 0, why)) {
+        if (m->message.empty()) m->message = why;
+        return false;
+    }
+    const uint32_t width = page->width, height = page->height;
+    const uint32_t band = rgba_band_rows(tiff, width, height);
+    if (uint64_t{width} * band > kMostColourPixels) {
+        TIFFRGBAImageEnd(&image);
+        m->message = "image too large for colour reading (" + std::to_string(width) + " x " +
+                     std::to_string(height) + ")";
+        return false;
+    }
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    // Files stored bottom up give their first rows to the bottom of the page.
+    const bool bottom_up = image.orientation == ORIENTATION_BOTRIGHT || image.orientation == ORIENTATION_BOTLEFT ||
+                           image.orientation == ORIENTATION_RIGHTBOT || image.orientation == ORIENTATION_LEFTBOT;
+    std::vector<uint32_t> raster;
+    bool ok = true;
+    grow_to(page, 0);
+    for (uint32_t row = 0; ok && row < height; row += band) {
+        const uint32_t rows = std::min(band, height - row);
+        raster.assign(size_t{width} * rows, 0);
+        image.row_offset = static_cast<int>(row);
+        image.col_offset = 0;
+        ok = TIFFRGBAImageGet(&image, raster.data(), width, rows) != 0;
+        if (!ok) break;
+        // The page is only grown here, so its last rows wait for a
+        // bottom-up file's first band.
+        if (page->height < row + rows) grow_to(page, bottom_up ? height : row + rows);
+        threshold_band(raster.data(), bottom_up ? height - row - rows : row, rows, threshold, page);
+    }
+    TIFFRGBAImageEnd(&image);
+    return ok;
 }
 
 bool read_open(TIFF* tiff, Bitmap* page, uint8_t threshold, MemoryTiff* m, std::string* error)
@@ -171,7 +218,11 @@ bool read_open(TIFF* tiff, Bitmap* page, uint8_t threshold, MemoryTiff* m, std::
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
 
-    Bitmap result(width, height);
+    // The size is the header's claim: rows are allocated as they are read.
+    Bitmap result;
+    result.width = width;
+    result.height = height;
+    result.stride = (width + 7) / 8;
     const bool bilevel = bits == 1 && samples == 1 &&
                          (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
     bool ok;
