@@ -66,6 +66,13 @@ private:
     ConsolePort& device_;
 };
 
+// A page or service that cannot be used: one line, nothing about options.
+[[noreturn]] void cannot_start(const char* message)
+{
+    std::fprintf(stderr, "imagecapture: %s\n", message);
+    std::exit(kExitUsage);
+}
+
 [[noreturn]] void usage_error(const char* message)
 {
     std::fprintf(stderr, "imagecapture: %s\n", message);
@@ -93,11 +100,12 @@ void choose_page(int argc, char** argv)
 
     const char* page = std::getenv("LINE_CODEC_PAGE");
     if (page == nullptr || *page == 0) usage_error("no page: name a PBM file or set LINE_CODEC_PAGE");
-    if (!codec_resident()) usage_error("the line codec service is off (LINE_CODEC=off)");
+    if (!codec_resident()) cannot_start("the line codec service is off (LINE_CODEC=off)");
     FILE* f = std::fopen(page, "rb");
     if (f == nullptr) {
-        std::fprintf(stderr, "imagecapture: %s: %s\n", page, std::strerror(errno));
-        std::exit(kExitUsage);
+        char message[512];
+        std::snprintf(message, sizeof message, "%s: %s", page, std::strerror(errno));
+        cannot_start(message);
     }
     std::fclose(f);
 }

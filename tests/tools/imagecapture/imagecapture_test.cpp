@@ -7,6 +7,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -353,14 +354,15 @@ TEST_F(ImageCapture, UsageErrors)
         std::vector<std::string> args;
         std::vector<std::string> env;
         std::string err_start;
+        size_t lines;  // a usage error adds the --help hint
     };
     const Case cases[] = {
-        {"no page", {}, {}, "imagecapture: no page"},
-        {"an empty LINE_CODEC_PAGE", {}, {"LINE_CODEC_PAGE="}, "imagecapture: no page"},
-        {"two pages", {"page.pbm", "page.pbm"}, {}, "imagecapture: one page at most"},
-        {"an unknown option", {"-x", "page.pbm"}, {}, "imagecapture: unknown option"},
-        {"the service off", {"page.pbm"}, {"LINE_CODEC=off"}, "imagecapture: the line codec service is off"},
-        {"a missing page", {"missing.pbm"}, {}, "imagecapture: missing.pbm: No such file"},
+        {"no page", {}, {}, "imagecapture: no page", 2},
+        {"an empty LINE_CODEC_PAGE", {}, {"LINE_CODEC_PAGE="}, "imagecapture: no page", 2},
+        {"two pages", {"page.pbm", "page.pbm"}, {}, "imagecapture: one page at most", 2},
+        {"an unknown option", {"-x", "page.pbm"}, {}, "imagecapture: unknown option", 2},
+        {"the service off", {"page.pbm"}, {"LINE_CODEC=off"}, "imagecapture: the line codec service is off", 1},
+        {"a missing page", {"missing.pbm"}, {}, "imagecapture: missing.pbm: No such file", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,6 +370,7 @@ TEST_F(ImageCapture, UsageErrors)
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << r.err;
+        EXPECT_EQ(static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n')), c.lines) << r.err;
         EXPECT_FALSE(fs::exists("x.img"));
     }
     const ProgramRun help = run({"--help"}, "");
