@@ -215,8 +215,7 @@ ParseResult parse_options(int argc, char** argv, ConvertOptions* options, std::s
 Bitmap crop_width(const Bitmap& page, uint32_t width)
 {
     Bitmap cropped(width, page.height);
-    const uint32_t spare = cropped.stride * 8 - width;
-    const uint8_t keep = static_cast<uint8_t>(0xFF << spare);
+    const uint8_t keep = cropped.last_byte_mask();
     for (uint32_t y = 0; y < page.height; ++y) {
         std::copy_n(page.row(y), cropped.stride, cropped.row(y));
         cropped.row(y)[cropped.stride - 1] &= keep;

@@ -21,4 +21,7 @@ struct Bitmap {
     const uint8_t* row(uint32_t y) const { return bits.data() + size_t{y} * stride; }
     bool ink(uint32_t x, uint32_t y) const { return (row(y)[x >> 3] >> (7 - (x & 7))) & 1; }
     void set_ink(uint32_t x, uint32_t y) { row(y)[x >> 3] |= uint8_t(0x80 >> (x & 7)); }
+    // The bits of a row's last byte that lie within the width: readers clear
+    // the rest, which the formats leave open.
+    uint8_t last_byte_mask() const { return uint8_t(0xFF << (stride * 8 - width)); }
 };

@@ -37,3 +37,10 @@ inline uint32_t luminance(uint32_t red, uint32_t green, uint32_t blue)
 {
     return (red * 299 + green * 587 + blue * 114 + 500) / 1000;
 }
+
+// The grey of a colour with alpha (0 transparent to 255 opaque) laid over
+// white paper.
+inline uint32_t grey_over_white(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha)
+{
+    return (luminance(red, green, blue) * alpha + 255 * (255 - alpha) + 127) / 255;
+}

@@ -41,8 +41,7 @@ void read_bilevel(PngJob* job, Bitmap* page)
     png_read_update_info(job->png, job->info);
     point_rows(job, page->stride, page->height, page->bits.data());
     png_read_image(job->png, job->rows.data());
-    const uint32_t spare = page->stride * 8 - page->width;
-    const uint8_t keep = static_cast<uint8_t>(0xFF << spare);
+    const uint8_t keep = page->last_byte_mask();
     for (uint32_t y = 0; y < page->height; ++y) {
         uint8_t* row = page->row(y);
         for (uint32_t i = 0; i < page->stride; ++i) row[i] = static_cast<uint8_t>(~row[i]);
@@ -53,10 +52,7 @@ void read_bilevel(PngJob* job, Bitmap* page)
 void threshold_row(const uint8_t* rgba, Bitmap* page, uint32_t y, uint8_t threshold)
 {
     for (uint32_t x = 0; x < page->width; ++x, rgba += 4) {
-        const uint32_t alpha = rgba[3];
-        const uint32_t grey = luminance(rgba[0], rgba[1], rgba[2]);
-        const uint32_t over_white = (grey * alpha + 255 * (255 - alpha) + 127) / 255;
-        if (grey_is_ink(over_white, threshold)) page->set_ink(x, y);
+        if (grey_is_ink(grey_over_white(rgba[0], rgba[1], rgba[2], rgba[3]), threshold)) page->set_ink(x, y);
     }
 }
 

@@ -107,9 +107,8 @@ bool short_raster(PnmScanner& scan, std::string* error)
 // Bits past the width are 0 in a Bitmap; P4 leaves their value open.
 void clear_padding(Bitmap* page)
 {
-    const uint32_t spare = page->stride * 8 - page->width;
-    if (spare == 0) return;
-    const uint8_t keep = static_cast<uint8_t>(0xFF << spare);
+    const uint8_t keep = page->last_byte_mask();
+    if (keep == 0xFF) return;
     for (uint32_t y = 0; y < page->height; ++y) page->row(y)[page->stride - 1] &= keep;
 }
 

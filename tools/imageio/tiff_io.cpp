@@ -127,8 +127,7 @@ bool read_bilevel(TIFF* tiff, Bitmap* page, bool ones_are_white)
 {
     if (static_cast<uint64_t>(TIFFScanlineSize64(tiff)) != page->stride) return false;
     const uint32_t height = page->height;
-    const uint32_t spare = page->stride * 8 - page->width;
-    const uint8_t keep = static_cast<uint8_t>(0xFF << spare);
+    const uint8_t keep = page->last_byte_mask();
     grow_to(page, 0);
     for (uint32_t y = 0; y < height; ++y) {
         grow_to(page, y + 1);
@@ -146,10 +145,8 @@ void threshold_band(const uint32_t* pixel, uint32_t first_row, uint32_t rows, ui
 {
     for (uint32_t y = first_row; y < first_row + rows; ++y)
         for (uint32_t x = 0; x < page->width; ++x, ++pixel) {
-            const uint32_t alpha = TIFFGetA(*pixel);
-            const uint32_t grey = luminance(TIFFGetR(*pixel), TIFFGetG(*pixel), TIFFGetB(*pixel));
-            const uint32_t over_white = (grey * alpha + 255 * (255 - alpha) + 127) / 255;
-            if (grey_is_ink(over_white, threshold)) page->set_ink(x, y);
+            const uint32_t grey = grey_over_white(TIFFGetR(*pixel), TIFFGetG(*pixel), TIFFGetB(*pixel), TIFFGetA(*pixel));
+            if (grey_is_ink(grey, threshold)) page->set_ink(x, y);
         }
 }
 
