@@ -11,6 +11,7 @@
 #include "tools/fontbuild/font_builder.h"
 #include "tools/fontbuild/font_output.h"
 #include "tools/fontbuild/font_sheet.h"
+#include "tools/fontbuild/same_file.h"
 
 namespace {
 
@@ -164,6 +165,8 @@ int main(int argc, char** argv)
     if (argc - optind != 2) return usage_error("expected an input and an output file");
     const std::string input = argv[optind];
     const std::string output = argv[optind + 1];
+    // Renaming the finished output into place would replace the input.
+    if (names_same_file(input, output)) return usage_error("output '" + output + "' is the input file itself");
     if (sheet_mode) return sheet(input, output, layout, verbose);
 
     std::string error;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "tools/fontbuild/same_file.h"
 #include "tools/fontreport/heat_map.h"
 #include "tools/fontreport/pair_table.h"
 #include "tools/fontreport/report_font.h"
@@ -32,14 +33,24 @@ const char kUsage[] =
     "                    columns the candidates, in file order, labelled with\n"
     "                    their bitmaps; dark red 0, pale 99 and above\n"
     "      --check N     exit status 1, and the pairs on standard error, when\n"
-    "                    two references that are not variants of one character\n"
-    "                    have a total error below N (0-256)\n"
+    "                    two distinct references have a total error below N\n"
+    "                    (0-256); 0 otherwise. Pairs of variants are not\n"
+    "                    checked: two references that stand for one character\n"
+    "                    (the code of one is the display_char of the other, or\n"
+    "                    both have the same display_char other than 0) are\n"
+    "                    meant to look alike, as the limit derivation never\n"
+    "                    measures them against each other. The CSV and JSON\n"
+    "                    still list such pairs, marked as variants. Records\n"
+    "                    no evaluation measures (codes 0, 254 and 255, and a\n"
+    "                    later record of a code) are named on standard error\n"
+    "                    and not checked.\n"
     "  -h, --help        this text\n"
     "\n"
     "FILE '-' is standard output. Without -c, -j, -p or --check the CSV goes\n"
     "to standard output. The candidate is the reference loaded as the sample;\n"
     "a side that reached the abort limit counts 254, and a total of 255 means\n"
-    "no position had a usable sum. Outputs appear whole or not at all.\n"
+    "no position had a usable sum. Outputs appear whole or not at all; one\n"
+    "named like the font or like another output is refused.\n"
     "Exit status: 0 done, 1 pairs below the --check limit, 2 failure.\n";
 
 enum class Format { csv, json, png };
@@ -164,6 +175,21 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
     if (to_standard_output > 1) {
         *error = "only one output can go to standard output";
         return false;
+    }
+    // An output is renamed into place whole, so one named like the font
+    // would replace it, and one named like another output would be lost.
+    for (size_t i = 0; i < options->outputs.size(); ++i) {
+        const std::string& path = options->outputs[i].path;
+        if (names_same_file(path, options->font)) {
+            *error = "output '" + path + "' is the font file itself";
+            return false;
+        }
+        for (size_t k = 0; k < i; ++k) {
+            if (names_same_file(path, options->outputs[k].path)) {
+                *error = "outputs '" + options->outputs[k].path + "' and '" + path + "' are one file";
+                return false;
+            }
+        }
     }
     if (options->outputs.empty() && !options->check) options->outputs.push_back({Format::csv, "-"});
     return true;

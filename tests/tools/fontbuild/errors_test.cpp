@@ -18,6 +18,8 @@ protected:
     {
         write_bytes(bdf, test_bdf());
         write_bytes(folder.file("notes.txt"), "not a font\n");
+        const std::string whole = test_bdf();
+        write_bytes(folder.file("cut.bdf"), whole.substr(0, whole.find("STARTCHAR I")));
     }
 };
 
@@ -30,11 +32,15 @@ TEST_F(ErrorsTest, EachFailureIsOneLineAndLeavesNoOutput)
     };
     const std::string missing = folder.file("missing.ttf");
     const std::string notes = folder.file("notes.txt");
+    const std::string cut = folder.file("cut.bdf");
     const Case cases[] = {
         {"unreadable font", {missing, out},
          "cannot open font '" + missing + "': No such file or directory"},
         {"not a font", {notes, out},
          "'" + notes + "' is not a font FreeType can read (unknown file format)"},
+        // FreeType's own text for the error, not its number.
+        {"bitmap font cut short", {cut, out},
+         "'" + cut + "' is not a font FreeType can read (Font glyphs corrupted or missing fields)"},
         {"missing glyph", {"-c", "65-66", bdf, out},
          "'" + bdf + "' has no glyph for U+0042 'B' (code 66)"},
         {"glyph without ink", {"-c", "69", bdf, out}, "U+0045 'E' (code 69) has no ink at size 16"},
@@ -65,6 +71,9 @@ TEST_F(ErrorsTest, EachFailureIsOneLineAndLeavesNoOutput)
          "'" + notes + "' is not a valid font file: no end mark within its first 113 references"},
         {"sheet of a missing font", {"--sheet", missing, folder.file("out.png")},
          "cannot open font file '" + missing + "': No such file or directory"},
+        // The finished font renamed into place would replace its source.
+        {"output is the input", {"-c", "73", bdf, folder.file("./blocks.bdf")},
+         "output '" + folder.file("./blocks.bdf") + "' is the input file itself (see fontbuild --help)"},
     };
     const std::vector<std::string> inputs = folder.names();
     for (const Case& c : cases) {
@@ -75,6 +84,7 @@ TEST_F(ErrorsTest, EachFailureIsOneLineAndLeavesNoOutput)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(folder.names(), inputs);  // no output, no temporary
     }
+    EXPECT_EQ(read_bytes(bdf), test_bdf());
 }
 
 TEST_F(ErrorsTest, GivenSizeThatDoesNotFitNamesTheWidestAndASizeThatFits)

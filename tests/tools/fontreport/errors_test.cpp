@@ -39,6 +39,11 @@ TEST(FontreportErrorTest, OneLineAndStatusTwo)
          "fontreport: 'header.fnt' is not a valid font file: no end mark within its first 113 references"},
         {{"empty.fnt"},
          "fontreport: 'empty.fnt' is not a valid font file: no end mark within its first 113 references"},
+        // An output renamed onto the font would replace it; two outputs on
+        // one name would leave only the last.
+        {{"--csv", "plus.fnt", "plus.fnt"}, "fontreport: output 'plus.fnt' is the font file itself"},
+        {{"--png=./plus.fnt", "plus.fnt"}, "fontreport: output './plus.fnt' is the font file itself"},
+        {{"-c", "a.csv", "-j", "./a.csv", "plus.fnt"}, "fontreport: outputs 'a.csv' and './a.csv' are one file"},
     };
     ScratchDirectory directory;
     directory.write("plus.fnt", plus_font());
@@ -50,6 +55,9 @@ TEST(FontreportErrorTest, OneLineAndStatusTwo)
         EXPECT_EQ(run.err, c.message + "\n");
     }
     EXPECT_EQ(names_in(directory.path()), (std::vector<std::string>{"empty.fnt", "header.fnt", "plus.fnt"}));
+    EXPECT_EQ(read_file("plus.fnt"), plus_font());
+    // A device is no file of its own: every output may go to /dev/null.
+    EXPECT_EQ(run_report({"--csv", "/dev/null", "--json", "/dev/null", "plus.fnt"}).status, kReportDone);
 }
 
 // 114 records: the end mark lies beyond what FontBuffer holds.
