@@ -16,20 +16,25 @@ struct FontFace::Handles {
 
 namespace {
 
-// FreeType builds often leave its own error texts out, so the few that a
-// user meets are named here.
+// The text of a FreeType error. Builds without FT_CONFIG_OPTION_ERROR_STRINGS
+// give none through FT_Error_String, so the table of FreeType's own error
+// texts is compiled in from its error header.
+const char* freetype_error_text(FT_Error code)
+{
+#undef FTERRORS_H_
+#define FT_ERROR_START_LIST switch (code) {
+#define FT_ERRORDEF(e, v, s) \
+    case v: return s;
+#define FT_ERROR_END_LIST }
+#include FT_ERRORS_H
+    return nullptr;
+}
+
 std::string freetype_message(FT_Error code)
 {
     const char* text = FT_Error_String(code);
+    if (text == nullptr) text = freetype_error_text(code);
     if (text != nullptr) return text;
-    switch (code) {
-    case FT_Err_Cannot_Open_Resource: return "cannot open resource";
-    case FT_Err_Unknown_File_Format: return "unknown file format";
-    case FT_Err_Invalid_File_Format: return "broken file";
-    case FT_Err_Invalid_Pixel_Size: return "invalid pixel size";
-    case FT_Err_Out_Of_Memory: return "out of memory";
-    default: break;
-    }
     char number[32];
     std::snprintf(number, sizeof number, "FreeType error %d", code);
     return number;
@@ -200,9 +205,13 @@ std::string FontFace::name() const
 {
     FT_Face face = handles_->face;
     if (face == nullptr) return "";
-    std::string text = face->family_name != nullptr ? face->family_name : "";
+    // A face without a family name (a BDF font without FAMILY_NAME) has no
+    // name worth a style after it.
+    if (face->family_name == nullptr || face->family_name[0] == '\0') return "";
+    std::string text = face->family_name;
     if (face->style_name != nullptr && face->style_name[0] != '\0') {
-        text += (text.empty() ? "" : " ") + std::string(face->style_name);
+        text += ' ';
+        text += face->style_name;
     }
     return text;
 }

@@ -113,9 +113,10 @@ TEST_F(BuildTest, DefaultTitleNamesTheFontAndSize)
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string bytes = read_bytes(output);
     ASSERT_EQ(bytes.size(), 144u * 2 + 1);
-    // FreeType names a BDF font by its FONT name's family and weight.
+    // The test font has no FAMILY_NAME, so FreeType gives it no family
+    // (only a style, "Regular"): the file's name stands in.
     const std::string title = bytes.substr(1, bytes.find('\0', 1) - 1);
-    EXPECT_NE(title.find("16 px"), std::string::npos) << title;
+    EXPECT_EQ(title, "blocks.bdf, 16 px");
     // A single reference has no neighbour: accept_limit 25, lo 13, and
     // hi_error_abort 30 (25 + 5, above the default of 3).
     const std::vector<ReferenceRecord> records = records_of(bytes);
