@@ -17,6 +17,19 @@ struct CheckCase {
     std::vector<std::string> err;
 };
 
+// Two copies of a square in the frame's corner, codes 5 and 6, far from
+// the dot and the bar: twins that stand for one character when both show
+// as "Q", two different characters when the second shows as "R".
+const std::vector<Box> kCorner = {{0, 0, 3, 3}};
+std::string corner_twins_of_one_character()
+{
+    return font_bytes({{'D', shape::kDot}, {'H', shape::kBar}, {5, kCorner, 'Q'}, {6, kCorner, 'Q'}});
+}
+std::string corner_twins_of_two_characters()
+{
+    return font_bytes({{'D', shape::kDot}, {'H', shape::kBar}, {5, kCorner, 'Q'}, {6, kCorner, 'R'}});
+}
+
 // The plus font's lowest totals are 16 (D with V, H with P, both ways).
 const CheckCase kCases[] = {
     {"a twin glyph", plus_font_with_twin, "1", kCloseReferences,
@@ -33,6 +46,11 @@ const CheckCase kCases[] = {
       "fontreport: 4 pairs below 17"}},
     {"variants of one character may be twins", plus_font_with_variant, "1", kReportDone, {}},
     {"0 passes every font", plus_font_with_twin, "0", kReportDone, {}},
+    {"twins with one display character", corner_twins_of_one_character, "1", kReportDone, {}},
+    {"twins with two display characters", corner_twins_of_two_characters, "1", kCloseReferences,
+     {"fontreport: 'R' (code 6) against reference 'Q' (code 5): total error 0, below 1",
+      "fontreport: 'Q' (code 5) against reference 'R' (code 6): total error 0, below 1",
+      "fontreport: 2 pairs below 1"}},
 };
 
 TEST(FontreportCheckTest, StatusAndPairs)

@@ -98,6 +98,8 @@ TEST(FontreportOutputsTest, StandardOutputAndHelp)
     for (const char* option : {"--csv FILE", "--json FILE", "--png FILE", "--check N", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
+    // The gate's one departure from "any two references" is said.
+    EXPECT_NE(help.find("Pairs of variants are not\n                    checked"), std::string::npos) << help;
     EXPECT_TRUE(std::filesystem::is_regular_file("plus.fnt"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()), std::filesystem::directory_iterator{}),
               1);
