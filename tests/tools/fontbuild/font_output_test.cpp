@@ -49,7 +49,7 @@ TEST_F(FontOutputTest, WritesHeaderRecordsAndOneEndMarkByte)
     for (const int n : {0, 3, 113}) {
         SCOPED_TRACE(n);
         fill(n);
-        const std::string path = folder.file("f" + std::to_string(n) + ".fnt");
+        const std::string path = folder.file(std::to_string(n).insert(0, 1, 'f') + ".fnt");
         std::string error;
         ASSERT_TRUE(write_font_file(path, &error)) << error;
         const std::string bytes = read_bytes(path);

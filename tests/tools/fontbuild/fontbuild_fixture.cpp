@@ -108,7 +108,10 @@ ProgramRun run_fontbuild(const std::vector<std::string>& arguments)
 {
     ScratchFolder capture;
     std::string command = quoted(binary_path("tools/fontbuild/fontbuild"));
-    for (const std::string& argument : arguments) command += " " + quoted(argument);
+    for (const std::string& argument : arguments) {
+        command += ' ';
+        command += quoted(argument);
+    }
     command += " >" + quoted(capture.file("out")) + " 2>" + quoted(capture.file("err"));
     const int status = std::system(command.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
