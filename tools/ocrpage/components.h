@@ -3,6 +3,7 @@
 // diagonals included (8-connectivity).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>  // bitmap.h uses size_t
 #include <cstdint>
 #include <vector>
@@ -63,3 +64,25 @@ void find_components(const Bitmap& page, PageInk* ink);
 
 // Appends the runs of row y (ink pixels x0 to x1 - 1) to runs.
 void find_row_runs(const Bitmap& page, uint32_t y, std::vector<InkRun>* runs);
+
+// Calls visit(run) for every run of component c in the rows of box b whose
+// columns reach into b's, in page order. A component's runs are in page
+// order, so each row is found by a binary search: a narrow box over a long
+// component (a piece of a split character) costs its own rows, not all the
+// component's runs.
+template <class Visit>
+void for_runs_in(const PageInk& ink, const Component& c, const Box& b, Visit visit)
+{
+    const int32_t y0 = std::max(b.y0, c.box.y0);
+    const int32_t y1 = std::min(b.y1, c.box.y1);
+    if (y0 >= y1 || b.x1 <= c.box.x0 || b.x0 >= c.box.x1) return;
+    const uint32_t* at = ink.component_runs.data() + c.first_run;
+    const uint32_t* const end = at + c.run_count;
+    for (int32_t y = y0; y < y1; ++y) {
+        at = std::partition_point(at, end, [&](uint32_t i) {
+            const InkRun& r = ink.runs[i];
+            return r.y < y || (r.y == y && r.x1 <= b.x0);
+        });
+        for (; at != end && ink.runs[*at].y == y && ink.runs[*at].x0 < b.x1; ++at) visit(ink.runs[*at]);
+    }
+}

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
+
+#include "tools/ocrpage/median.h"
 
 namespace {
 
@@ -35,14 +38,6 @@ int32_t weighted_median_height(const PageInk& ink)
         if (seen * 2 >= total) return h;
     }
     return heights.back().first;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Components whose rows overlap, as lines (component numbers), top to bottom.
@@ -88,26 +83,26 @@ void join_thin_lines(const PageInk& ink, std::vector<std::vector<uint32_t>>* lin
     const double typical = median(heights);
     std::vector<bool> gone(n, false);
     // One pass, top to bottom; a line joined into its neighbour grows that
-    // neighbour's box for the lines after it.
+    // neighbour's box for the lines after it. Only the lines passed can be
+    // gone, so the neighbour below is the next line and the one above the
+    // last line kept.
+    size_t last_kept = n;  // none yet
     for (size_t i = 0; i < n; ++i) {
         const Box& b = boxes[i];
-        if (b.height() * 2 >= typical) continue;
-        size_t above = i, below = i;
-        for (size_t k = i; k-- > 0;)
-            if (!gone[k]) {
-                above = k;
-                break;
-            }
-        for (size_t k = i + 1; k < n; ++k)
-            if (!gone[k]) {
-                below = k;
-                break;
-            }
+        if (b.height() * 2 >= typical) {
+            last_kept = i;
+            continue;
+        }
+        const size_t above = last_kept == n ? i : last_kept;
+        const size_t below = i + 1 < n ? i + 1 : i;
         double best_gap = typical / 2;
         size_t target = i;
         if (above != i && b.y0 - boxes[above].y1 < best_gap) best_gap = b.y0 - boxes[above].y1, target = above;
         if (below != i && boxes[below].y0 - b.y1 < best_gap) best_gap = boxes[below].y0 - b.y1, target = below;
-        if (target == i) continue;
+        if (target == i) {
+            last_kept = i;
+            continue;
+        }
         auto& into = (*lines)[target];
         into.insert(into.end(), (*lines)[i].begin(), (*lines)[i].end());
         boxes[target].add(b);
@@ -169,21 +164,25 @@ double advance_of(std::vector<double> distances)
 // Parts side by side that together fit well inside one advance belong to one
 // character (the strokes of a double quote): two characters span at least
 // an advance less the room around them.
+// The groups are compacted in place: erasing each joined one would cost a
+// long line of such pairs the square of its length.
 void join_narrow_parts(std::vector<Group>* groups, double advance)
 {
-    for (size_t i = 1; i < groups->size();) {
-        Group& left = (*groups)[i - 1];
+    if (groups->empty()) return;
+    size_t kept = 0;  // the last group kept, the left side of the next join
+    for (size_t i = 1; i < groups->size(); ++i) {
+        Group& left = (*groups)[kept];
         Group& right = (*groups)[i];
         Box both = left.box;
         both.add(right.box);
         if (both.width() <= 0.8 * advance && right.box.x0 - left.box.x1 < 0.35 * advance) {
             left.box = both;
             left.parts.insert(left.parts.end(), right.parts.begin(), right.parts.end());
-            groups->erase(groups->begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
+        } else if (++kept != i) {
+            (*groups)[kept] = std::move(right);
         }
     }
+    groups->resize(kept + 1);
 }
 
 // The ink of the group's components per column of its box.
@@ -200,19 +199,15 @@ std::vector<uint32_t> column_ink(const PageInk& ink, const Group& g)
     return counts;
 }
 
-// The box of the group's ink within columns x0 to x1 - 1.
-Box clipped_box(const PageInk& ink, const Group& g, int32_t x0, int32_t x1)
+// The box of the parts' ink within columns x0 to x1 - 1 of the rows of `rows`.
+Box clipped_box(const PageInk& ink, const std::vector<uint32_t>& parts, const Box& rows, int32_t x0, int32_t x1)
 {
     Box box;
-    for (uint32_t part : g.parts) {
-        const Component& c = ink.components[part];
-        if (c.box.x1 <= x0 || c.box.x0 >= x1) continue;
-        for (uint32_t k = 0; k < c.run_count; ++k) {
-            const InkRun& r = ink.runs[ink.component_runs[c.first_run + k]];
-            const int32_t a = std::max(r.x0, x0);
-            const int32_t b = std::min(r.x1, x1);
-            if (a < b) box.add({a, r.y, b, r.y + 1});
-        }
+    const Box within{x0, rows.y0, x1, rows.y1};
+    for (uint32_t part : parts) {
+        for_runs_in(ink, ink.components[part], within, [&](const InkRun& r) {
+            box.add({std::max(r.x0, x0), r.y, std::min(r.x1, x1), r.y + 1});
+        });
     }
     return box;
 }
@@ -246,14 +241,20 @@ void split_wide(const PageInk& ink, std::vector<Group>* groups, double advance)
             cuts.push_back(g.box.x0 + std::clamp(best, cuts.back() - g.box.x0 + 1, w - 1));
         }
         cuts.push_back(g.box.x1);
-        for (size_t k = 0; k + 1 < cuts.size(); ++k) {
-            Group piece;
-            piece.box = clipped_box(ink, g, cuts[k], cuts[k + 1]);
+        // Each part goes to the pieces its columns reach, found among the
+        // cuts, so that a group of many parts cut into many pieces costs
+        // their sum rather than their product.
+        const size_t count = cuts.size() - 1;
+        std::vector<Group> cut(count);
+        for (uint32_t part : g.parts) {
+            const Box& b = ink.components[part].box;
+            size_t k = static_cast<size_t>(std::upper_bound(cuts.begin(), cuts.end(), b.x0) - cuts.begin()) - 1;
+            for (; k < count && cuts[k] < b.x1; ++k) cut[k].parts.push_back(part);
+        }
+        for (size_t k = 0; k < count; ++k) {
+            Group& piece = cut[k];
+            piece.box = clipped_box(ink, piece.parts, g.box, cuts[k], cuts[k + 1]);
             if (piece.box.empty()) continue;
-            for (uint32_t part : g.parts) {
-                const Box& b = ink.components[part].box;
-                if (b.x1 > cuts[k] && b.x0 < cuts[k + 1]) piece.parts.push_back(part);
-            }
             piece.split = true;
             out.push_back(std::move(piece));
         }
@@ -300,16 +301,32 @@ int32_t baseline_of(const std::vector<Group>& groups, double slope)
 // Blanks in front of the first character of a line: lines of one pitch
 // share a column grid whose first column is the leftmost first character
 // among them, so that the columns of a listing stay aligned.
+// The lines in order of their advance share a window of advances within 5 %
+// of each one's, which only moves up: the leftmost first character in the
+// window is kept at its front, so a page of many lines costs its lines, not
+// their square.
 void indent_lines(PageLayout* layout)
 {
-    for (PageLine& line : layout->lines) {
-        if (line.char_count == 0 || !(line.advance > 0)) continue;
-        double origin = centre(layout->chars[line.first_char].box);
-        for (const PageLine& other : layout->lines) {
-            if (other.char_count == 0 || std::abs(other.advance - line.advance) > 0.05 * line.advance) continue;
-            origin = std::min(origin, centre(layout->chars[other.first_char].box));
+    std::vector<PageLine>& lines = layout->lines;
+    std::vector<size_t> order;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].char_count != 0) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return lines[a].advance < lines[b].advance; });
+    const auto first_centre = [&](size_t k) { return centre(layout->chars[lines[order[k]].first_char].box); };
+    std::deque<size_t> leftmost;  // window positions, their centres rising from the front
+    size_t low = 0, high = 0;     // the window: positions low to high - 1
+    for (size_t k = 0; k < order.size(); ++k) {
+        const PageLine& line = lines[order[k]];
+        const double advance = line.advance;
+        if (!(advance > 0)) continue;
+        for (; high < order.size() && lines[order[high]].advance - advance <= 0.05 * advance; ++high) {
+            while (!leftmost.empty() && first_centre(leftmost.back()) >= first_centre(high)) leftmost.pop_back();
+            leftmost.push_back(high);
         }
-        const double steps = (centre(layout->chars[line.first_char].box) - origin) / line.advance;
+        while (advance - lines[order[low]].advance > 0.05 * advance) ++low;
+        while (leftmost.front() < low) leftmost.pop_front();
+        const double steps = (first_centre(k) - first_centre(leftmost.front())) / advance;
         layout->chars[line.first_char].spaces_before = static_cast<int32_t>(std::lround(steps));
     }
 }
@@ -353,7 +370,9 @@ double slope_of(const std::vector<Group>& groups)
     const int32_t level = peak(0);
     double best = 0;
     int32_t best_peak = level;
-    const double coarse = 2 / width, fine = 0.5 / width;
+    // At most 200 coarse and 8 fine steps, however wide the line: past
+    // 20,000 pixels, finer than any page needs, steps widen.
+    const double coarse = std::max(2 / width, kMostSlope / 200), fine = std::max(0.5 / width, coarse / 4);
     for (double slope = coarse; slope <= kMostSlope; slope += coarse) {
         for (double sign : {1.0, -1.0}) {
             const int32_t p = peak(sign * slope);
@@ -469,15 +488,12 @@ Bitmap character_ink(const PageLayout& layout, const PageChar& c)
                static_cast<uint32_t>(std::max(0, c.box.height())));
     const PageInk& ink = layout.ink;
     for (uint32_t p = 0; p < c.part_count; ++p) {
-        const Component& comp = ink.components[layout.parts[c.first_part + p]];
-        for (uint32_t k = 0; k < comp.run_count; ++k) {
-            const InkRun& r = ink.runs[ink.component_runs[comp.first_run + k]];
-            if (r.y < c.box.y0 || r.y >= c.box.y1) continue;
+        for_runs_in(ink, ink.components[layout.parts[c.first_part + p]], c.box, [&](const InkRun& r) {
             const int32_t a = std::max(r.x0, c.box.x0);
             const int32_t b = std::min(r.x1, c.box.x1);
             for (int32_t x = a; x < b; ++x)
                 out.set_ink(static_cast<uint32_t>(x - c.box.x0), static_cast<uint32_t>(r.y - c.box.y0));
-        }
+        });
     }
     return out;
 }

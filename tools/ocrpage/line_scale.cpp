@@ -4,17 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-}  // namespace
+#include "tools/ocrpage/median.h"
 
 double line_text_height(const PageLayout& layout, const PageLine& line)
 {

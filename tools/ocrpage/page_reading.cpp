@@ -7,6 +7,7 @@
 #include "ocr/engine.h"
 
 #include "tools/ocrpage/line_scale.h"
+#include "tools/ocrpage/median.h"
 #include "tools/ocrpage/scale.h"
 
 SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, const PageChar& c,
@@ -21,13 +22,6 @@ SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, con
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The baseline of a line: its row at the line's left edge and its slope.
 struct Baseline {

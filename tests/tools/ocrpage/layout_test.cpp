@@ -315,3 +315,61 @@ TEST(OcrpageLayout, RandomPagesKeepTheirInvariants)
 }
 
 }  // namespace
+
+namespace {
+
+// Hostile pages of legal size whose cost once grew with the square of
+// their length: one comb-like component cut into thousands of pieces, and
+// tens of thousands of lines sharing a column grid. Each piece holds exactly
+// its own columns' ink and each line its indentation.
+TEST(OcrpageLayout, LongCombCutIntoPiecesKeepsEachPiecesInk)
+{
+    const uint32_t width = 100000;
+    Bitmap page(width, 5);
+    fill(page, 0, 0, width, 1);
+    for (uint32_t x = 0; x < width; x += 2) fill(page, x, 1, 1, 4);  // teeth on the even columns
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    ASSERT_GT(layout.chars.size(), 1000u);
+    int32_t next = 0;
+    for (const PageChar& c : layout.chars) {
+        ASSERT_TRUE(c.split);
+        ASSERT_EQ(c.box.x0, next);
+        ASSERT_EQ(c.box.y0, 0);
+        ASSERT_EQ(c.box.y1, 5);
+        next = c.box.x1;
+        const Bitmap ink = character_ink(layout, c);
+        for (uint32_t x = 0; x < ink.width; ++x) {
+            const bool tooth = (c.box.x0 + x) % 2 == 0;
+            ASSERT_TRUE(ink.ink(x, 0));
+            for (uint32_t y = 1; y < 5; ++y) ASSERT_EQ(ink.ink(x, y), tooth) << c.box.x0 + x;
+        }
+    }
+    EXPECT_EQ(next, static_cast<int32_t>(width));
+}
+
+TEST(OcrpageLayout, ManyLinesShareOneColumnGrid)
+{
+    // Dashes 6 columns wide and 3 rows tall, 10 columns apart; every other
+    // line starts two advances further right.
+    const uint32_t lines = 40000;
+    Bitmap page(64, lines * 5);
+    for (uint32_t i = 0; i < lines; ++i) {
+        const uint32_t x = i % 2 ? 20 : 0;
+        fill(page, x, i * 5, 6, 3);
+        fill(page, x + 10, i * 5, 6, 3);
+    }
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), lines);
+    for (uint32_t i = 0; i < lines; ++i) {
+        const PageLine& line = layout.lines[i];
+        ASSERT_EQ(line.char_count, 2u) << i;
+        ASSERT_EQ(line.advance, 10);
+        ASSERT_EQ(layout.chars[line.first_char].spaces_before, i % 2 ? 2 : 0) << i;
+        ASSERT_EQ(layout.chars[line.first_char + 1].spaces_before, 0) << i;
+    }
+}
+
+}  // namespace
