@@ -153,7 +153,11 @@ int main(int argc, char** argv)
             }
             sheet_option = "--scale";
             break;
-        case 'h': std::fputs(kUsage, stdout); return 0;
+        case 'h':
+            // A help text that did not reach its reader is a failure.
+            std::fputs(kUsage, stdout);
+            if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return fail("cannot write the help text");
+            return 0;
         case ':': return usage_error(std::string("option '") + argv[optind - 1] + "' needs a value");
         default: return usage_error(std::string("unknown option '") + argv[optind - 1] + "'");
         }

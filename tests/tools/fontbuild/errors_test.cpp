@@ -1,5 +1,7 @@
 // The program's failures: one line on standard error naming the problem, a
 // non-zero exit status, and nothing left in the output's folder.
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/paths.h"
@@ -120,6 +122,10 @@ TEST_F(ErrorsTest, HelpExplainsTheOptions)
     for (const char* option : {"--size", "--characters", "--title", "--sheet", "--columns", "--scale", "33-126"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
+    // Help that cannot be written (a full disk) is no success.
+    const std::string command = "'" + binary_path("tools/fontbuild/fontbuild") + "' --help >/dev/full 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 }  // namespace
