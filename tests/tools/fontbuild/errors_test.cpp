@@ -123,7 +123,9 @@ TEST_F(ErrorsTest, HelpExplainsTheOptions)
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     // Help that cannot be written (a full disk) is no success.
-    const std::string command = "'" + binary_path("tools/fontbuild/fontbuild") + "' --help >/dev/full 2>/dev/null";
+    std::string command = binary_path("tools/fontbuild/fontbuild");
+    command.insert(0, 1, '\'');
+    command += "' --help >/dev/full 2>/dev/null";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
