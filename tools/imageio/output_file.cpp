@@ -35,7 +35,7 @@ bool OutputFile::open(const std::string& path, std::string* error)
     path_ = path;
     if (path == "-") {
         standard_output_ = true;
-        temporary_ = "-";
+        temporary_.assign(1, '-');  // not = "-": g++ 12 warns falsely of overlap
         stream_ = stdout;
         return true;
     }
