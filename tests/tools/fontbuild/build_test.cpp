@@ -128,4 +128,36 @@ TEST_F(BuildTest, DefaultTitleNamesTheFontAndSize)
     expect_block(records[0], 15, 16, 11, 20);
 }
 
+// The same strike as PCF, compiled from the BDF by the X font compiler,
+// and compressed as X servers keep it: every byte of the font file alike.
+TEST_F(BuildTest, PcfOfTheSameStrikeGivesTheSameFont)
+{
+    if (std::system("command -v bdftopcf >/dev/null 2>&1") != 0 || std::system("command -v gzip >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "bdftopcf (Debian: xfonts-utils) is not installed";
+    }
+    const std::string pcf = folder.file("blocks.pcf");
+    std::string compile = "bdftopcf -o '";
+    compile += pcf;
+    compile += "' '";
+    compile += font;
+    compile += "' && gzip -k '";
+    compile += pcf;
+    compile += "'";
+    ASSERT_EQ(std::system(compile.c_str()), 0);
+    const std::vector<std::string> set = {"-c", "95,73,45,1", "-t", "test blocks"};
+    std::string expected;
+    for (const std::string& source : {font, pcf, pcf + ".gz"}) {
+        SCOPED_TRACE(source);
+        const std::string output = folder.file("built.fnt");
+        std::vector<std::string> arguments = set;
+        arguments.insert(arguments.end(), {source, output});
+        const ProgramRun run = run_fontbuild(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string bytes = read_bytes(output);
+        ASSERT_EQ(bytes.size(), 144u * 5 + 1);
+        if (expected.empty()) expected = bytes;
+        EXPECT_EQ(bytes, expected);
+    }
+}
+
 }  // namespace
