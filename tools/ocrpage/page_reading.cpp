@@ -17,7 +17,11 @@ SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, con
     const int32_t below = c.box.y1 - 1 - baseline;
     if (scale == 1) return frame_character(ink, below, baseline_row);
     const int32_t scaled_below = static_cast<int32_t>(std::lround(below * scale));
-    return frame_character(resample(ink, scale), scaled_below, baseline_row);
+    // What would be clipped off the frame is not resampled at all.
+    bool cut = false;
+    SampleFrame frame = frame_character(resample_centre(ink, scale, kFrameSide, &cut), scaled_below, baseline_row);
+    frame.clipped = frame.clipped || cut;
+    return frame;
 }
 
 namespace {

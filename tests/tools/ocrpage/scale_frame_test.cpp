@@ -2,10 +2,13 @@
 // character on the font's baseline row, and the font's own geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ocr/ocr.h"
 #include "tests/tools/ocrpage/draw.h"
+#include "tools/ocrpage/layout.h"
+#include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/sample_frame.h"
 #include "tools/ocrpage/scale.h"
 
@@ -50,6 +53,27 @@ TEST(OcrpageScale, AreaAverageThresholdAtHalf)
     EXPECT_TRUE(c.ink(0, 0));
     EXPECT_TRUE(c.ink(1, 0));
     EXPECT_FALSE(c.ink(2, 0));
+}
+
+// Columns ink, blank, ink at twice their size: 1 1 0 0 1 1 across, two
+// rows down. Kept to four columns, the centre ones 1 to 4; to three, an odd
+// spare on the left as a frame centres, columns 2 to 4.
+TEST(OcrpageScale, CentreKeptWithinALimit)
+{
+    Bitmap image(3, 1);
+    fill(image, 0, 0, 1, 1);
+    fill(image, 2, 0, 1, 1);
+    struct Case { uint32_t limit; const char* row; bool cut; } cases[] = {
+        {8, "110011", false}, {6, "110011", false}, {4, "1001", true}, {3, "001", true}, {1, "0", true}};
+    for (const Case& c : cases) {
+        bool cut = !c.cut;
+        const Bitmap out = resample_centre(image, 2, c.limit, &cut);
+        ASSERT_EQ(out.width, std::strlen(c.row)) << c.limit;
+        EXPECT_EQ(out.height, std::min(2u, c.limit)) << c.limit;
+        EXPECT_EQ(cut, c.cut) << c.limit;
+        for (uint32_t y = 0; y < out.height; ++y)
+            for (uint32_t x = 0; x < out.width; ++x) EXPECT_EQ(out.ink(x, y), c.row[x] == '1') << c.limit << " " << x;
+    }
 }
 
 TEST(OcrpageScale, ScaleOnlyWhenTheHeightsDifferClearly)
@@ -111,6 +135,26 @@ TEST(OcrpageFrame, LargerThanTheFrameClippedEvenly)
     EXPECT_EQ(m.rows[6], 0u);
     EXPECT_EQ(m.rows[7], 1u);
     EXPECT_EQ(m.rows[31], 0x80000000u);
+}
+
+// A page character that outgrows the frame once scaled: its centre is
+// resampled, moved down into the frame, and the frame says it was clipped.
+TEST(OcrpageFrame, ScaledPastTheFrameClippedEvenly)
+{
+    Bitmap page(60, 30);
+    fill(page, 10, 10, 14, 10);  // 14 x 10, bottom row 19
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.chars.size(), 1u);
+    // Three times its size: 42 x 30, the centre 32 columns kept; 30 rows,
+    // too tall to end on baseline row 24, fill rows 0 to 29.
+    const SampleFrame f = frame_page_character(layout, 19, layout.chars[0], 3, 24);
+    EXPECT_TRUE(f.clipped);
+    for (int y = 0; y < 32; ++y) EXPECT_EQ(f.rows[y], y < 30 ? 0xFFFFFFFFu : 0u) << y;
+    // Twice: 28 x 20 on rows 5 to 24, columns 2 to 29.
+    const SampleFrame fits = frame_page_character(layout, 19, layout.chars[0], 2, 24);
+    EXPECT_FALSE(fits.clipped);
+    for (int y = 0; y < 32; ++y) EXPECT_EQ(fits.rows[y], y >= 5 && y <= 24 ? 0x3FFFFFFCu : 0u) << y;
 }
 
 class OcrpageFontGeometry : public ::testing::Test {
