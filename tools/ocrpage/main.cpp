@@ -61,6 +61,22 @@ constexpr const char* kUsage =
     "  -T, --threshold N      grey and colour pages: ink below this grey (default 128)\n"
     "  -l, --learn TRUTH      learn a font from PAGE, whose text is in TRUTH\n"
     "  -h, --help             this text\n"
+    "Each character is framed 32 x 32 on the font's baseline row and searched at\n"
+    "position 0, then at the other eight positions, then once without the zone\n"
+    "family test. Beyond that plain sequence, which misreads characters that hold\n"
+    "another (F in E, - in +): an accepting search is continued past the accepted\n"
+    "reference and followed by one without the family test, and of the references\n"
+    "accepted the one with the lowest error on both sides wins; a winner whose\n"
+    "error reaches its accept limit is measured against every reference instead;\n"
+    "and a line is read again at the scale and baseline that its accepted\n"
+    "references tell, when these differ.\n"
+    "In the JSON each character has \"found\": \"accepted\" (with \"position\" 0-8),\n"
+    "\"skip_tried\" (the search without the family test), \"best\" (nothing accepted;\n"
+    "the best candidate, within --reject-above), \"rescanned\" (measured against\n"
+    "every reference; \"error\" is then both sides' total) or \"rejected\" (the\n"
+    "reject mark, \"code\" null). \"error\" is otherwise the search's error of the\n"
+    "reference read, \"scale\" the resampling factor, \"clipped\" true when the\n"
+    "character did not fit the frame.\n"
     "Exit status: 0 read (a page without ink reads as nothing), 1 an error or a\n"
     "rate above --max-cer, 2 a usage error.\n";
 
@@ -238,10 +254,12 @@ int main(int argc, char** argv)
     if (!o.learn.empty()) {
         if (operands != 1) return usage_error("--learn takes one page");
         if (!output_given || o.output == "-") return usage_error("--learn needs -o FONT, a file");
-        if (!o.truth.empty() || !o.json.empty() || !o.codes.empty() || !o.also.empty())
-            return usage_error("--learn does not read with --truth, --json, --chars or --also");
+        if (!o.truth.empty() || !o.json.empty() || !o.codes.empty() || !o.also.empty() || o.max_cer >= 0)
+            return usage_error("--learn does not read with --truth, --max-cer, --json, --chars or --also");
         return learn_mode(o, argv[optind]);
     }
     if (operands != 2) return usage_error("expected FONT and PAGE");
+    // A gate without a score would pass everything.
+    if (o.max_cer >= 0 && o.truth.empty()) return usage_error("--max-cer needs --truth");
     return read_mode(o, argv[optind], argv[optind + 1]);
 }

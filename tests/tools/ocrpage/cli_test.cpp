@@ -132,7 +132,8 @@ TEST_F(OcrpageCli, DevicesAreWrittenInPlace)
 TEST_F(OcrpageCli, UsageErrors)
 {
     for (const std::string& args : std::vector<std::string>{"", font(), "--max-cer 101 a b", "--reject-above 300 a b", "--chars 0 a b",
-                                   "--learn t.txt a.pbm", "--bogus a b"}) {
+                                   "--learn t.txt a.pbm", "--bogus a b", "--max-cer 5 a b",
+                                   "--learn t.txt --max-cer 5 -o f.fnt a.pbm"}) {
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_NE(r.err.find("usage: ocrpage"), std::string::npos) << args;
@@ -140,6 +141,9 @@ TEST_F(OcrpageCli, UsageErrors)
     const Outcome help = run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--reject-above N"), std::string::npos);
+    // Every way the JSON says a character was found is explained.
+    for (const char* found : {"\"accepted\"", "\"skip_tried\"", "\"best\"", "\"rescanned\"", "\"rejected\""})
+        EXPECT_NE(help.out.find(found), std::string::npos) << found;
 }
 
 TEST_F(OcrpageCli, SamplePageReadScoredAndGated)
