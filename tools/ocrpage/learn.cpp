@@ -163,6 +163,9 @@ bool learn_font(const Bitmap& page, const std::u32string& truth, LearnReport* re
         return false;
     }
 
+    // The font in the engine stays as it was when the learned one fails.
+    static decltype(ocr.font) before;
+    before = ocr.font;
     std::memset(&ocr.font, 0, sizeof ocr.font);
     std::memcpy(ocr.font.header, kHeaderText, std::strlen(kHeaderText));
     uint16_t slot = 0;
@@ -179,6 +182,8 @@ bool learn_font(const Bitmap& page, const std::u32string& truth, LearnReport* re
     }
     reinterpret_cast<uint8_t*>(&ocr_record(slot))[0] = kEndMark;
     if (!OCR0()) {
+        ocr.font = before;
+        OCR0();
         *error = "the learned font is not valid";
         return false;
     }

@@ -241,6 +241,52 @@ TEST(OcrpagePage, LearnedFontReadsAnotherPage)
     }
 }
 
+// Lines whose character count differs from the truth's are left out and
+// named; the others are learned. With as many lines as the truth, lines
+// pair in order; otherwise each truth line takes the next page line of its
+// count.
+TEST(OcrpagePage, LinesOfAnotherCountLeftOutAndNamed)
+{
+    Bitmap page(120, 80);
+    for (uint32_t i = 0; i < 5; ++i) block(page, 10 + i * 16, 30);
+    for (uint32_t i = 0; i < 3; ++i) block(page, 10 + i * 16, 70);
+    ocr = OcrEngine{};
+    LearnReport report;
+    std::string error;
+    ASSERT_TRUE(learn_font(page, U"ABCDE\nXY\n", &report, &error)) << error;
+    EXPECT_EQ(report.lines_used, 1);
+    EXPECT_EQ(report.characters, 5);
+    EXPECT_EQ(report.references, 5);
+    ASSERT_EQ(report.notes.size(), 1u);
+    EXPECT_EQ(report.notes[0], "line 2 of the page has 3 characters, the truth's 2: left out");
+    EXPECT_EQ(ocr_find_reference('X'), kNoRecord);
+
+    ocr = OcrEngine{};
+    ASSERT_TRUE(learn_font(page, U"ABCDE\nQQ\nXYZ\n", &report, &error)) << error;
+    EXPECT_EQ(report.lines_used, 2);
+    EXPECT_EQ(report.references, 8);
+    ASSERT_EQ(report.notes.size(), 1u);
+    EXPECT_EQ(report.notes[0], "line 2 of the truth (2 characters) matches no later line of the page: left out");
+    EXPECT_NE(ocr_find_reference('Z'), kNoRecord);
+    EXPECT_EQ(ocr_find_reference('Q'), kNoRecord);
+}
+
+// A learning that fails leaves the font in the engine as it was.
+TEST(OcrpagePage, FailedLearningKeepsTheFontInTheEngine)
+{
+    ocr = OcrEngine{};
+    std::string error;
+    FontGeometry geometry;
+    ASSERT_TRUE(prepare_reading_font(source_path("samples/ocr-b.fnt"), {}, &geometry, &error)) << error;
+    const uint16_t records = ocr.record_count;
+    Bitmap five(120, 40);
+    for (uint32_t i = 0; i < 5; ++i) block(five, 10 + i * 16, 30);
+    LearnReport report;
+    EXPECT_FALSE(learn_font(five, U"ABC", &report, &error));
+    EXPECT_EQ(ocr.record_count, records);
+    EXPECT_NE(ocr_find_reference('<'), kNoRecord);
+}
+
 TEST(OcrpagePage, LearningRefusals)
 {
     ocr = OcrEngine{};
