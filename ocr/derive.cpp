@@ -8,6 +8,7 @@
 
 #include "ocr/engine.h"
 #include "ocr/ocr.h"
+#include "ocr/pair_sides.h"
 #include "ocr/sample.h"
 
 namespace {
@@ -53,17 +54,6 @@ bool variants(uint8_t r_code, const ReferenceRecord& r, uint8_t u_code, const Re
     return r_names_u || u_names_r || (r.display_char != 0 && r.display_char == u.display_char);
 }
 
-// The smallest sum of the two sides over the nine positions. Sums above 255
-// take no part; 255 stands when none is left.
-uint8_t pair_error(const uint8_t* reference_side, const uint8_t* sample_side)
-{
-    unsigned lowest = 255;
-    for (int p = 0; p < 9; ++p) {
-        lowest = std::min(lowest, unsigned{reference_side[p]} + sample_side[p]);
-    }
-    return static_cast<uint8_t>(lowest);
-}
-
 // U lies closer to the new reference than its accept_limit allows.
 void tighten(ReferenceRecord& u, uint8_t e)
 {
@@ -88,7 +78,7 @@ uint8_t measure_pair(uint8_t r_code)
     ocr_compare(r_code, kReferenceSide, &measured, &all_aborted);
     std::memcpy(reference_side, ocr.position_errors, sizeof reference_side);
     ocr_compare(r_code, kSampleSide, &measured, &all_aborted);
-    return pair_error(reference_side, ocr.position_errors);
+    return combine_sides(reference_side, ocr.position_errors).total;
 }
 
 void finish_limits(ReferenceRecord& r, uint8_t lowest, uint8_t saved_abort)
