@@ -1,6 +1,8 @@
 #include "tools/imageio/output_file.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +22,48 @@ mode_t create_mode()
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+std::string folder_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Names in /proc (/dev/stdout, /dev/fd/N, /proc/self/fd/N) stand for a
+// process's open descriptors: what they point at is not a file to be
+// replaced by name.
+bool names_a_descriptor(const std::string& path)
+{
+    char* real = ::realpath(folder_of(path).c_str(), nullptr);
+    if (real == nullptr) return false;
+    const bool in_proc = std::strncmp(real, "/proc/", 6) == 0;
+    std::free(real);
+    return in_proc;
+}
+
+// Follows symbolic links from `path` to the name the output replaces, so the
+// rename lands on the file and the links stay links. *descriptor: the way
+// leads through /proc, so the output is written in place instead.
+std::string link_target(const std::string& path, bool* descriptor)
+{
+    constexpr int kMostLinks = 40;
+    std::string target = path;
+    *descriptor = false;
+    for (int hops = 0; hops < kMostLinks; ++hops) {
+        if (names_a_descriptor(target)) {
+            *descriptor = true;
+            return path;
+        }
+        struct stat info;
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+        if (length <= 0 || static_cast<size_t>(length) >= link.size()) return target;
+        link.resize(static_cast<size_t>(length));
+        target = link[0] == '/' ? link : folder_of(target) + "/" + link;
+    }
+    return target;
 }
 
 }  // namespace
@@ -43,9 +87,11 @@ bool OutputFile::open(const std::string& path, std::string* error)
         *error = "no output name";
         return false;
     }
+    bool descriptor = false;
+    const std::string target = link_target(path, &descriptor);
     struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        if (S_ISDIR(info.st_mode)) {
+    if (descriptor || (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))) {
+        if (!descriptor && S_ISDIR(info.st_mode)) {
             *error = with_reason(path, EISDIR);
             return false;
         }
@@ -58,13 +104,14 @@ bool OutputFile::open(const std::string& path, std::string* error)
         temporary_ = path;
         return true;
     }
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (base.empty()) {
         *error = with_reason(path, EISDIR);
         return false;
     }
+    target_ = target;
     std::string name = folder + "." + base + ".XXXXXX";
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {
@@ -114,7 +161,7 @@ bool OutputFile::commit(std::string* error)
         *error = with_reason(path_, !flushed && flush_error ? flush_error : close_error ? close_error : EIO);
         return false;
     }
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int saved = errno;
         ::unlink(temporary_.c_str());
         temporary_.clear();

@@ -8,9 +8,11 @@
 //   if (!out.commit(&error)) ...;   // a full disk fails here
 // A destructor without a commit removes the temporary, so an error anywhere
 // on the way leaves neither a partial file nor an altered old one. The path
-// "-" is standard output, and a path naming a device or a pipe is written in
-// place (a rename would replace the device node); commit then only flushes,
-// checks for errors and closes.
+// "-" is standard output, and a path naming a device, a pipe or an open
+// descriptor (/dev/stdout, /dev/fd/N) is written in place (a rename would
+// replace the device node or the link); commit then only flushes, checks for
+// errors and closes. A symbolic link to a file stays a link: the file it
+// leads to is replaced.
 #pragma once
 
 #include <cstdio>
@@ -45,6 +47,7 @@ public:
 
 private:
     std::string path_;
+    std::string target_;  // what the rename replaces: path_ with its links followed
     std::string temporary_;
     FILE* stream_ = nullptr;
     bool standard_output_ = false;

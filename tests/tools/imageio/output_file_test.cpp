@@ -1,6 +1,8 @@
 #include "tools/imageio/output_file.h"
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -94,6 +96,50 @@ TEST_F(OutputFileTest, DevicesAreWrittenInPlace)
         ASSERT_EQ(::stat(c.device, &info), 0);
         EXPECT_TRUE(S_ISCHR(info.st_mode)) << c.device;
         EXPECT_EQ(entries(), std::vector<std::string>{"out"});
+    }
+}
+
+// A link to a file stays a link: the file it leads to gets the output.
+TEST_F(OutputFileTest, ALinkToAFileStaysALink)
+{
+    spill(path("page.pbm"), "old");
+    ASSERT_EQ(::symlink("page.pbm", path("link.pbm").c_str()), 0);
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.open(path("link.pbm"), &error)) << error;
+    std::fputs("new", out.stream());
+    ASSERT_TRUE(out.commit(&error)) << error;
+    struct stat info {};
+    ASSERT_EQ(::lstat(path("link.pbm").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(slurp(path("page.pbm")), "new");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.pbm", "page.pbm"}));
+}
+
+// /dev/stdout with standard output sent to a file, /dev/fd/N, /proc/self/fd/N:
+// names of an open descriptor are written through it, in place. Renamed
+// onto, /dev/stdout itself would have become a plain file.
+TEST_F(OutputFileTest, NamesOfAnOpenDescriptorAreWrittenInPlace)
+{
+    for (const std::string prefix : {"/proc/self/fd/", "/dev/fd/"}) {
+        SCOPED_TRACE(prefix);
+        spill(path("sent.pbm"), "something longer");
+        const int fd = ::open(path("sent.pbm").c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        struct stat before {};
+        ASSERT_EQ(::fstat(fd, &before), 0);
+        const std::string name = prefix + std::to_string(fd);
+        OutputFile out;
+        std::string error;
+        ASSERT_TRUE(out.open(name, &error)) << error;
+        std::fputs("P4", out.stream());
+        EXPECT_TRUE(out.commit(&error)) << error;
+        struct stat after {};
+        ASSERT_EQ(::stat(path("sent.pbm").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(slurp(path("sent.pbm")), "P4");
+        EXPECT_EQ(entries(), std::vector<std::string>{"sent.pbm"});
+        ::close(fd);
     }
 }
 
