@@ -53,6 +53,37 @@ struct Reach {
     int32_t below = 0;  // rows under it
 };
 
+// The baseline of a line whose text is known: the most common bottom row of
+// its capitals and digits, levelled by the line's slope and counted with the
+// row under it where round ones end. The layout alone takes the bottom row
+// of the marks when they outnumber the letters (a line of digits and the
+// filler "<" of travel documents, which stands above the baseline), and a
+// reference learned from such a line would sit as far too low.
+int32_t known_baseline(const PageLayout& layout, const PageLine& line, const std::u32string& text)
+{
+    std::map<int32_t, int32_t> bottoms;
+    int32_t standing = 0;
+    for (uint32_t k = 0; k < line.char_count && k < text.size(); ++k) {
+        const char32_t c = text[k];
+        if (!((c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9'))) continue;
+        const Box& b = layout.chars[line.first_char + k].box;
+        ++bottoms[static_cast<int32_t>(std::lround(b.y1 - 1 - line.slope * ((b.x0 + b.x1) / 2.0 - line.box.x0)))];
+        ++standing;
+    }
+    if (standing < 2) return line.baseline;
+    const auto count_at = [&](int32_t row) {
+        const auto it = bottoms.find(row);
+        return it == bottoms.end() ? 0 : it->second;
+    };
+    int32_t baseline = line.baseline, best_support = 0, best_own = 0;
+    for (const auto& [row, own] : bottoms) {
+        const int32_t support = own + count_at(row + 1);
+        if (support > best_support || (support == best_support && own > best_own))
+            baseline = row, best_support = support, best_own = own;
+    }
+    return baseline;
+}
+
 }  // namespace
 
 uint8_t code_for_character(char32_t c)
@@ -117,7 +148,8 @@ bool learn_font(const Bitmap& page, const std::u32string& truth, LearnReport* re
     Reach reach;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (pairing[i] < 0) continue;
-        const PageLine& line = layout.lines[static_cast<size_t>(pairing[i])];
+        PageLine& line = layout.lines[static_cast<size_t>(pairing[i])];
+        line.baseline = known_baseline(layout, line, lines[i]);
         for (uint32_t k = 0; k < line.char_count; ++k) {
             const Box& b = layout.chars[line.first_char + k].box;
             const int32_t baseline = baseline_under(line, line.baseline, (b.x0 + b.x1) / 2.0);

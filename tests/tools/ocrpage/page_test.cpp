@@ -241,6 +241,32 @@ TEST(OcrpagePage, LearnedFontReadsAnotherPage)
     }
 }
 
+// A line of digits and filler, where the filler (which stands above the
+// baseline) outnumbers the digits: its characters are framed on the
+// baseline that its digits give, as the other lines' are, so the filler is
+// learned where it stands and read on other pages.
+TEST(OcrpagePage, LearnedFromALineMostlyOfFillerReadsTheFiller)
+{
+    if (!have(kOcrB)) GTEST_SKIP();
+    const std::u32string first =
+        U"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\n"
+        U"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<\n"
+        U"0123456789<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<\n";
+    const std::u32string second =
+        U"V<GBRSMITH<<JOHN<<<<<<<<<<<<<<<<<<<<<<<<<<<<\n"
+        U"9923456781GBR6512304M2701017<<<<<<<<<<<<<<02\n";
+    ocr = OcrEngine{};
+    LearnReport report;
+    std::string error;
+    ASSERT_TRUE(learn_font(render(kOcrB, 46, first), first, &report, &error)) << error;
+    EXPECT_EQ(report.lines_used, 3);
+    FontGeometry geometry;
+    ASSERT_TRUE(prepare_loaded_font({}, &geometry, &error)) << error;
+    static PageReading reading;
+    read_page(render(kOcrB, 46, second), geometry, ReadOptions{40}, &reading);
+    EXPECT_EQ(reading_text(reading, "?"), to_utf8(second));
+}
+
 // Lines whose character count differs from the truth's are left out and
 // named; the others are learned. With as many lines as the truth, lines
 // pair in order; otherwise each truth line takes the next page line of its
