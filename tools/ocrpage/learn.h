@@ -37,5 +37,8 @@ uint8_t code_for_character(char32_t c);
 //   2. The references are framed at the page's scale when all characters
 //      used fit the 32 x 32 frame on one common baseline, else at the
 //      largest scale at which they do.
-//   3. FontBuffer is changed only on success.
+//   3. A line's baseline is the most common bottom row of its capitals and
+//      digits (the layout's when it has fewer than two), so that marks
+//      standing above the baseline are learned where they stand.
+//   4. FontBuffer is changed only on success.
 bool learn_font(const Bitmap& page, const std::u32string& truth, LearnReport* report, std::string* error);
