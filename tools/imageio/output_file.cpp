@@ -118,7 +118,10 @@ bool OutputFile::open(const std::string& path, std::string* error)
         *error = with_reason(path, errno);
         return false;
     }
-    ::fchmod(fd, create_mode());
+    // A plain create keeps an existing file's mode; so does the rename.
+    struct stat old_file;
+    const bool replaces = ::stat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode);
+    ::fchmod(fd, replaces ? old_file.st_mode & 0777 : create_mode());
     stream_ = ::fdopen(fd, "wb");
     if (stream_ == nullptr) {
         const int saved = errno;

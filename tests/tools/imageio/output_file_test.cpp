@@ -50,6 +50,14 @@ TEST_F(OutputFileTest, CommittedFileHasTheModeAPlainCreateGives)
     struct stat st {};
     ASSERT_EQ(::stat(path("a").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    // An existing file keeps its own mode, as under a plain create.
+    ASSERT_EQ(::chmod(path("a").c_str(), 0600), 0);
+    OutputFile again;
+    ASSERT_TRUE(again.open(path("a"), &error));
+    ASSERT_TRUE(again.commit(&error));
+    ASSERT_EQ(::stat(path("a").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(OutputFileTest, FolderThatCannotTakeAFileFailsAtOpenWithTheName)
