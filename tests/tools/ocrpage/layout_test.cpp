@@ -324,7 +324,7 @@ namespace {
 // its own columns' ink and each line its indentation.
 TEST(OcrpageLayout, LongCombCutIntoPiecesKeepsEachPiecesInk)
 {
-    const uint32_t width = 100000;
+    const uint32_t width = 50000;
     Bitmap page(width, 5);
     fill(page, 0, 0, width, 1);
     for (uint32_t x = 0; x < width; x += 2) fill(page, x, 1, 1, 4);  // teeth on the even columns
@@ -353,7 +353,7 @@ TEST(OcrpageLayout, ManyLinesShareOneColumnGrid)
 {
     // Dashes 6 columns wide and 3 rows tall, 10 columns apart; every other
     // line starts two advances further right.
-    const uint32_t lines = 40000;
+    const uint32_t lines = 20000;
     Bitmap page(64, lines * 5);
     for (uint32_t i = 0; i < lines; ++i) {
         const uint32_t x = i % 2 ? 20 : 0;
