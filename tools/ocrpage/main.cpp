@@ -177,6 +177,7 @@ int read_mode(const Options& o, const std::string& font_path, const std::string&
     std::u32string read;
     from_utf8(text, &read, &error);
     const Score score = score_reading(read, truth, o.keep_spaces);
+    if (!score.complete) return fail("the reading and the truth hold lines too long to align; no score");
     std::vector<std::string> paths;
     for (const FontUsed& f : fonts) paths.push_back(f.file);
     std::fputs(score_report(score, paths, kConfusionsShown).c_str(), stderr);

@@ -101,7 +101,13 @@ Score score_reading(const std::u32string& read, const std::u32string& truth, boo
         // lines one text has beyond the other (each with its line end) as
         // missing or extra.
         const size_t common = std::min(read_lines.size(), truth_lines.size());
-        for (size_t k = 0; k < common; ++k) align(read_lines[k], truth_lines[k], &score, &pairs);
+        for (size_t k = 0; k < common; ++k) {
+            if ((read_lines[k].size() + 1) * (truth_lines[k].size() + 1) > kLargestTable) {
+                score.complete = false;
+                continue;
+            }
+            align(read_lines[k], truth_lines[k], &score, &pairs);
+        }
         for (size_t k = common; k < truth_lines.size(); ++k)
             score.deletions += static_cast<uint32_t>(truth_lines[k].size() + 1);
         for (size_t k = common; k < read_lines.size(); ++k)

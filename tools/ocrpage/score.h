@@ -18,6 +18,7 @@ struct Score {
     uint32_t deletions = 0;      // truth characters missing from the reading
     uint32_t insertions = 0;     // read characters the truth does not have
     std::vector<Confusion> confusions;  // substitutions by pair, most frequent first
+    bool complete = true;        // false: a line pair too long to align (see score_reading)
 
     uint32_t errors() const { return substitutions + deletions + insertions; }
     // Errors over the truth's characters, in per cent (0 for an empty truth
@@ -32,7 +33,9 @@ std::u32string scoring_text(const std::u32string& text, bool keep_spaces);
 
 // The edit distance between the two texts as scoring_text gives them, with
 // its substitutions, deletions and insertions. Texts that would make a very
-// large table are aligned line by line.
+// large table are aligned line by line; a pair of lines that would still
+// make one is not aligned at all, and `complete` is false (the counts then
+// leave those lines out: the score is no score).
 Score score_reading(const std::u32string& read, const std::u32string& truth, bool keep_spaces);
 
 // The closing line: "cer=P% errors=E chars=N", P with two decimals.

@@ -72,3 +72,28 @@ TEST(OcrpageScore, CerLine)
 }
 
 }  // namespace
+
+namespace {
+
+// Texts too long for one table are aligned line by line; a pair of lines
+// too long even for that is no score at all rather than an allocation
+// without bound.
+TEST(OcrpageScore, LongTextsLineByLineOverlongLinesNoScore)
+{
+    std::u32string truth, read;
+    for (int i = 0; i < 3000; ++i) {
+        truth += U"ABC\n";
+        read += i == 1500 ? U"ABD\n" : U"ABC\n";
+    }
+    Score s = score_reading(read, truth, false);
+    EXPECT_TRUE(s.complete);
+    EXPECT_EQ(s.substitutions, 1u);
+    EXPECT_EQ(s.deletions + s.insertions, 0u);
+    EXPECT_EQ(s.chars, 3000u * 4 - 1);
+
+    const std::u32string line(9000, U'A');
+    s = score_reading(line + U"\n" + line, line + U"\n" + line, false);
+    EXPECT_FALSE(s.complete);
+}
+
+}  // namespace
