@@ -47,6 +47,20 @@ TEST(TextpageRender, MonospaceLinesOnTheirBaselines)
     EXPECT_EQ(second_top - first_top, 25);
 }
 
+// A text that would make a page larger than any reader takes is refused
+// before anything is allocated: 200,000 blanks of a 20-pixel face.
+TEST(TextpageRender, PageTooLargeRefused)
+{
+    if (access(kMono, R_OK) != 0) GTEST_SKIP() << kMono << " is not installed";
+    FontFace face;
+    std::string error;
+    ASSERT_TRUE(face.open(kMono, 20, &error)) << error;
+    Bitmap page;
+    EXPECT_FALSE(render_text_page(face, std::u32string(200000, U' ') + U"X", TextPageLayout{}, &page, &error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_EQ(page.width, 0u);
+}
+
 TEST(TextpageRender, MissingGlyphAndNoSize)
 {
     if (access(kMono, R_OK) != 0) GTEST_SKIP();
