@@ -17,7 +17,8 @@ struct TextPageLayout {
 // Renders the lines of `text` (separated by "\n") with `face` at its current
 // size. The page is as wide as the longest line and as tall as the lines
 // need, plus the margins.
-//   error: a character the face has no glyph for, or a face without a size.
+//   error: a character the face has no glyph for, a face without a size, or
+//          a page larger than the page readers take (page_limits.h).
 // Notes:
 //   1. A blank moves the pen by the advance of the face's space, or half the
 //      pixel size when the face has none; a tab by eight of those.
