@@ -12,6 +12,7 @@
 #include "tools/fontbuild/font_output.h"
 #include "tools/ocrpage/layout.h"
 #include "tools/ocrpage/page_reading.h"
+#include "tools/ocrpage/reading_font.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ bool learn_font(const Bitmap& page, const std::u32string& truth, LearnReport* re
             r.bitmap[y] = row;
         }
     }
-    reinterpret_cast<uint8_t*>(&ocr_record(slot))[0] = kEndMark;
+    *font_slot_bytes(slot) = kEndMark;
     if (!OCR0()) {
         ocr.font = before;
         OCR0();

@@ -8,6 +8,11 @@
 #include "ocr/ocr.h"
 #include "tools/fontbuild/font_output.h"
 
+uint8_t* font_slot_bytes(uint16_t slot)
+{
+    return reinterpret_cast<uint8_t*>(&ocr.font) + kHeaderBytes + size_t{slot} * kRecordBytes;
+}
+
 bool keep_codes(const std::vector<uint8_t>& codes, std::string* error)
 {
     uint16_t kept = 0;
@@ -23,7 +28,7 @@ bool keep_codes(const std::vector<uint8_t>& codes, std::string* error)
     }
     // The end mark after the last kept record, the rest of the old records
     // cleared so that nothing of them lingers past it.
-    uint8_t* end = reinterpret_cast<uint8_t*>(&ocr_record(kept));
+    uint8_t* end = font_slot_bytes(kept);
     std::memset(end, 0, reinterpret_cast<uint8_t*>(&ocr.font + 1) - end);
     *end = kEndMark;
     if (!OCR0()) {

@@ -9,6 +9,10 @@
 
 #include "tools/ocrpage/sample_frame.h"
 
+// The first byte of a slot of FontBuffer, 0 to 113: slot 113, past the whole
+// records, is the buffer's last part, where the end mark of a full font lies.
+uint8_t* font_slot_bytes(uint16_t slot);
+
 // Keeps only the records whose code is in `codes` (in their file order) and
 // validates the font again with OCR0.
 //   error: none of the codes has a reference.

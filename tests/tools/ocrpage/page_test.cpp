@@ -328,6 +328,15 @@ TEST(OcrpagePage, LearningRefusals)
     for (uint32_t i = 0; i < 20; ++i) block(page, 10 + i * 16, 80);
     EXPECT_FALSE(learn_font(page, truth, &report, &error));
     EXPECT_NE(error.find("at most 113"), std::string::npos) << error;
+    // 113 are a whole font: the end mark goes in the buffer's last slot.
+    truth.pop_back();
+    Bitmap full(20 + 94 * 16, 100);
+    for (uint32_t i = 0; i < 94; ++i) block(full, 10 + i * 16, 40);
+    for (uint32_t i = 0; i < 19; ++i) block(full, 10 + i * 16, 80);
+    ASSERT_TRUE(learn_font(full, truth, &report, &error)) << error;
+    EXPECT_EQ(report.references, 113);
+    EXPECT_EQ(ocr.record_count, 113);
+    EXPECT_EQ(ocr.font.last_slot[0], kEndMark);
 
     // A truth that fits no line: three characters against a line of five.
     Bitmap five(120, 40);
