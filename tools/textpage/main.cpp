@@ -10,6 +10,7 @@
 
 #include "tools/fontbuild/font_face.h"
 #include "tools/imageio/output_file.h"
+#include "tools/imageio/page_limits.h"
 #include "tools/imageio/png_io.h"
 #include "tools/imageio/pnm.h"
 #include "tools/textpage/text_render.h"
@@ -114,13 +115,16 @@ int main(int argc, char** argv)
         blocks.emplace_back();
         if (!render_text_page(face, text, layout, &blocks.back(), &error)) return fail(error);
     }
-    uint32_t width = 0, height = 0;
+    uint64_t width = 0, height = 0;
     for (const Bitmap& b : blocks) {
-        width = std::max(width, b.width);
+        width = std::max<uint64_t>(width, b.width);
         height += b.height;
     }
-    height += static_cast<uint32_t>(gap) * static_cast<uint32_t>(blocks.size() - 1);
-    Bitmap page(width + 2 * static_cast<uint32_t>(edge), height + 2 * static_cast<uint32_t>(edge));
+    height += uint64_t{static_cast<uint32_t>(gap)} * (blocks.size() - 1);
+    width += 2 * uint64_t{static_cast<uint32_t>(edge)};
+    height += 2 * uint64_t{static_cast<uint32_t>(edge)};
+    if (!page_size_ok(width, height, &error)) return fail("the page would be too large: " + error);
+    Bitmap page(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     uint32_t top = static_cast<uint32_t>(edge);
     for (const Bitmap& b : blocks) {
         for (uint32_t y = 0; y < b.height; ++y)
