@@ -160,6 +160,43 @@ void BM_layout_sheet(benchmark::State& state)
 }
 BENCHMARK(BM_layout_sheet)->Unit(benchmark::kMillisecond);
 
+// Layout of hostile pages whose cost must grow with their length, not its
+// square: a comb-like component 1,000,000 columns wide cut into pieces, with
+// each piece's ink taken out as reading does (Arg 0), and a page 16 columns
+// wide of 200,000 dash lines on one column grid (Arg 1). Time per page
+// against the size: ten times the size should cost about ten times.
+void BM_layout_hostile(benchmark::State& state)
+{
+    const bool comb = state.range(0) == 0;
+    const uint32_t size = static_cast<uint32_t>(state.range(1));
+    Bitmap page = comb ? Bitmap(size, 5) : Bitmap(16, size * 5);
+    if (comb) {
+        for (uint32_t x = 0; x < size; ++x) page.set_ink(x, 0);
+        for (uint32_t x = 0; x < size; x += 2)
+            for (uint32_t y = 1; y < 5; ++y) page.set_ink(x, y);
+    } else {
+        for (uint32_t i = 0; i < size; ++i)
+            for (uint32_t y = i * 5; y < i * 5 + 3; ++y)
+                for (uint32_t x = i % 2 ? 8 : 0; x < (i % 2 ? 14u : 6u); ++x) page.set_ink(x, y);
+    }
+    state.SetLabel(comb ? "comb" : "lines");
+    static PageLayout layout;
+    for (auto _ : state) {
+        layout_page(page, &layout);
+        if (comb)
+            for (const PageChar& c : layout.chars) benchmark::DoNotOptimize(character_ink(layout, c).bits.data());
+        benchmark::DoNotOptimize(layout.chars.data());
+    }
+    state.counters["chars"] = static_cast<double>(layout.chars.size());
+    state.counters["lines"] = static_cast<double>(layout.lines.size());
+}
+BENCHMARK(BM_layout_hostile)
+    ->Args({0, 100000})
+    ->Args({0, 1000000})
+    ->Args({1, 20000})
+    ->Args({1, 200000})
+    ->Unit(benchmark::kMillisecond);
+
 // The stages of the 2,000-character page on their own: decode, layout,
 // and layout with recognition.
 void BM_stage(benchmark::State& state)
