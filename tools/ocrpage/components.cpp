@@ -1,142 +1,219 @@
 // Runs and their 8-connected components.
 #include "tools/ocrpage/components.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
-#include <numeric>
 
 namespace {
 
-// Eight bytes of a row starting at byte i, the leftmost pixel in the top bit;
-// bytes past the row read as 0.
-uint64_t row_word(const uint8_t* row, uint32_t stride, uint32_t i)
+// Eight bytes of a row starting at byte i of its first `bytes`, the leftmost
+// pixel in the top bit; bytes past them read as 0.
+uint64_t row_word(const uint8_t* row, uint32_t bytes, uint32_t i)
 {
     uint64_t word = 0;
-    if (stride - i >= 8) {
+    if (bytes - i >= 8) {
         std::memcpy(&word, row + i, 8);
         return __builtin_bswap64(word);
     }
-    uint8_t bytes[8] = {};
-    std::memcpy(bytes, row + i, stride - i);
-    std::memcpy(&word, bytes, 8);
+    uint8_t tail[8] = {};
+    std::memcpy(tail, row + i, bytes - i);
+    std::memcpy(&word, tail, 8);
     return __builtin_bswap64(word);
 }
 
-int32_t find_root(std::vector<uint32_t>& parent, uint32_t i)
+// Path halving: every run on the way ends up nearer its root.
+uint32_t find_root(uint32_t* parent, uint32_t i)
 {
     while (parent[i] != i) {
         parent[i] = parent[parent[i]];
         i = parent[i];
     }
-    return static_cast<int32_t>(i);
+    return i;
 }
 
-void unite(std::vector<uint32_t>& parent, uint32_t a, uint32_t b)
+// Joins run b of the row being labelled to run a of the row above. The
+// older root stays the root, so every set's root is its first run and a
+// run's parent is never later than the run itself.
+void join(uint32_t* parent, uint32_t a, uint32_t b)
 {
-    uint32_t ra = static_cast<uint32_t>(find_root(parent, a));
-    uint32_t rb = static_cast<uint32_t>(find_root(parent, b));
-    if (ra == rb) return;
-    // The older run stays the root, so components keep the order of their first run.
-    if (rb < ra) std::swap(ra, rb);
-    parent[rb] = ra;
+    const uint32_t ra = find_root(parent, a);
+    if (parent[b] == b) {
+        // b's first neighbour above: b has no set of its own yet, since
+        // nothing later than a run of the row above has been a root.
+        parent[b] = ra;
+        return;
+    }
+    const uint32_t rb = find_root(parent, b);
+    if (ra < rb) {
+        parent[rb] = ra;
+    } else if (rb < ra) {
+        parent[ra] = rb;
+    }
+}
+
+// Joins the runs of one row (b to b_end) to those of the row above that
+// they touch, diagonals included: the columns overlap once widened by one.
+void join_rows(const InkRun* runs, uint32_t* parent, uint32_t a, uint32_t a_end, uint32_t b, uint32_t b_end)
+{
+    while (a < a_end && b < b_end) {
+        if (runs[a].x0 <= runs[b].x1 && runs[b].x0 <= runs[a].x1) join(parent, a, b);
+        if (runs[a].x1 < runs[b].x1) {
+            ++a;
+        } else {
+            ++b;
+        }
+    }
+}
+
+// The word's bits in the opposite order, so that the leftmost pixel is the
+// lowest bit and colour changes come out left to right with the cheap
+// lowest-bit operations.
+uint64_t reversed(uint64_t w)
+{
+    w = ((w >> 1) & 0x5555555555555555u) | ((w & 0x5555555555555555u) << 1);
+    w = ((w >> 2) & 0x3333333333333333u) | ((w & 0x3333333333333333u) << 2);
+    w = ((w >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((w & 0x0F0F0F0F0F0F0F0Fu) << 4);
+    return __builtin_bswap64(w);
+}
+
+// The columns where row y changes colour, left to right, into edges (room
+// for the row's width plus 72): a run starts at each even one and ends at
+// the next. Scans the row eight bytes at a time; a word's changes are its
+// bits that differ from the pixel to their left, so white space and long
+// strokes cost one test a word, and the changes of a word are written four
+// at a time without a test each, the count moving on by how many there are.
+// Returns the number of edges, even: a run reaching the right edge ends at
+// the width.
+[[gnu::always_inline]] inline uint32_t scan_row_edges(const Bitmap& page, uint32_t y, int32_t* edges)
+{
+    const uint8_t* row = page.row(y);
+    // Bits past the width should be 0; a page that breaks that still gives
+    // no run outside it, as they are masked off.
+    const uint32_t width = page.width;
+    const uint32_t bytes = std::min(page.stride, static_cast<uint32_t>((uint64_t{width} + 7) / 8));
+    uint32_t n = 0;
+    uint64_t last = 0;  // the previous word's last pixel, in the top bit
+    for (uint32_t i = 0; i < bytes; i += 8) {
+        uint64_t word = row_word(row, bytes, i);
+        const uint32_t left = width - i * 8;
+        if (left < 64) word &= ~(~uint64_t{0} >> left);
+        const uint64_t changed = word ^ ((word >> 1) | last);
+        last = word << 63;
+        if (changed == 0) continue;
+        uint64_t rest = reversed(changed);
+        const int32_t base = static_cast<int32_t>(i * 8);
+        const uint32_t count = static_cast<uint32_t>(std::popcount(rest));
+        int32_t* out = edges + n;
+        do {
+            for (int k = 0; k < 4; ++k) {
+                out[k] = base + std::countr_zero(rest);
+                rest &= rest - 1;
+            }
+            out += 4;
+        } while (rest != 0);
+        n += count;
+    }
+    if (n % 2) edges[n++] = static_cast<int32_t>(width);
+    return n;
+}
+
+// The same with the bit count and bit scan instructions, where the
+// processor has them (nearly all do; the build does not assume it).
+[[gnu::target("popcnt,bmi,bmi2,lzcnt")]] uint32_t row_edges_bmi(const Bitmap& page, uint32_t y, int32_t* edges)
+{
+    return scan_row_edges(page, y, edges);
+}
+
+uint32_t row_edges_plain(const Bitmap& page, uint32_t y, int32_t* edges)
+{
+    return scan_row_edges(page, y, edges);
+}
+
+using RowEdges = uint32_t (*)(const Bitmap&, uint32_t, int32_t*);
+
+RowEdges row_edges_kernel()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                   __builtin_cpu_supports("lzcnt")
+               ? row_edges_bmi
+               : row_edges_plain;
+}
+
+
+// Appends the runs of one row from its edges.
+void add_runs(int32_t y, const int32_t* edges, uint32_t n, std::vector<InkRun>* runs)
+{
+    for (uint32_t k = 0; k < n; k += 2) runs->push_back({y, edges[k], edges[k + 1]});
 }
 
 }  // namespace
 
-// Scans the row eight bytes at a time; a word without a colour change is
-// passed whole, so white space and long strokes cost one test a word.
 void find_row_runs(const Bitmap& page, uint32_t y, std::vector<InkRun>* runs)
 {
-    const uint8_t* row = page.row(y);
-    // Bits past the width should be 0; a page that breaks that still gives
-    // no run outside it.
-    const int32_t width = static_cast<int32_t>(page.width);
-    bool in_run = false;
-    int32_t start = 0;
-    for (uint32_t i = 0; i < page.stride; i += 8) {
-        const uint64_t word = row_word(row, page.stride, i);
-        const uint64_t same = in_run ? ~uint64_t{0} : 0;
-        if (word == same) continue;
-        // Walk the colour changes of the word: each is a leading run of the
-        // current colour followed by the other colour.
-        uint64_t rest = in_run ? ~word : word;  // set bits: the other colour
-        int32_t bit = 0;
-        while (bit < 64) {
-            const uint64_t shifted = rest << bit;
-            if (shifted == 0) break;
-            bit += std::countl_zero(shifted);
-            const int32_t x = static_cast<int32_t>(i * 8) + bit;
-            if (!in_run) {
-                start = x;
-            } else if (start < std::min(x, width)) {
-                runs->push_back({static_cast<int32_t>(y), start, std::min(x, width)});
-            }
-            in_run = !in_run;
-            rest = ~rest;
-        }
-    }
-    if (in_run && start < width) runs->push_back({static_cast<int32_t>(y), start, width});
+    std::vector<int32_t> edges(size_t{page.width} + 72);
+    add_runs(static_cast<int32_t>(y), edges.data(), row_edges_kernel()(page, y, edges.data()), runs);
 }
 
 void find_components(const Bitmap& page, PageInk* ink)
 {
-    ink->runs.clear();
+    std::vector<InkRun>& runs = ink->runs;
+    std::vector<uint32_t>& parent = ink->parent;
+    runs.clear();
+    parent.clear();
     ink->components.clear();
     ink->component_runs.clear();
-    std::vector<uint32_t>& row_start = ink->row_start;
-    row_start.assign(page.height + 1, 0);
+    // Each row is joined to the one above as soon as it is found, while the
+    // runs of both are still at hand.
+    if (ink->edges.size() < size_t{page.width} + 72) ink->edges.resize(size_t{page.width} + 72);
+    int32_t* edges = ink->edges.data();
+    const RowEdges row_edges = row_edges_kernel();
+    uint32_t above = 0;
     for (uint32_t y = 0; y < page.height; ++y) {
-        row_start[y] = static_cast<uint32_t>(ink->runs.size());
-        find_row_runs(page, y, &ink->runs);
-    }
-    row_start[page.height] = static_cast<uint32_t>(ink->runs.size());
-
-    const std::vector<InkRun>& runs = ink->runs;
-    std::vector<uint32_t>& parent = ink->parent;
-    parent.resize(runs.size());
-    std::iota(parent.begin(), parent.end(), 0u);
-    for (uint32_t y = 1; y < page.height; ++y) {
-        uint32_t a = row_start[y - 1];
-        const uint32_t a_end = row_start[y];
-        uint32_t b = row_start[y];
-        const uint32_t b_end = row_start[y + 1];
-        while (a < a_end && b < b_end) {
-            // Touching, diagonals included: the columns overlap once widened by one.
-            if (runs[a].x0 <= runs[b].x1 && runs[b].x0 <= runs[a].x1) unite(parent, a, b);
-            if (runs[a].x1 < runs[b].x1) {
-                ++a;
-            } else {
-                ++b;
-            }
-        }
+        const uint32_t first = static_cast<uint32_t>(runs.size());
+        add_runs(static_cast<int32_t>(y), edges, row_edges(page, y, edges), &runs);
+        const uint32_t end = static_cast<uint32_t>(runs.size());
+        for (uint32_t i = first; i < end; ++i) parent.push_back(i);
+        join_rows(runs.data(), parent.data(), above, first, first, end);
+        above = first;
     }
 
-    std::vector<uint32_t>& label = ink->label;
-    label.resize(runs.size());
-    for (uint32_t i = 0; i < runs.size(); ++i) {
-        const uint32_t root = static_cast<uint32_t>(find_root(parent, i));
-        if (root == i) {
-            label[i] = static_cast<uint32_t>(ink->components.size());
-            ink->components.push_back({});
-        } else {
-            label[i] = label[root];  // roots come first, so their label is set
-        }
-        Component& c = ink->components[label[i]];
+    // In page order a run's parent comes first, so it already holds its
+    // component number when the run is reached: parent becomes the label.
+    std::vector<Component>& components = ink->components;
+    const uint32_t count = static_cast<uint32_t>(runs.size());
+    uint32_t* label = parent.data();
+    for (uint32_t i = 0; i < count; ++i) {
         const InkRun& r = runs[i];
-        c.box.add({r.x0, r.y, r.x1, r.y + 1});
+        const uint32_t p = label[i];
+        if (p == i) {
+            label[i] = static_cast<uint32_t>(components.size());
+            Component c;
+            c.box = {r.x0, r.y, r.x1, r.y + 1};
+            c.pixels = static_cast<uint32_t>(r.x1 - r.x0);
+            c.run_count = 1;
+            components.push_back(c);
+            continue;
+        }
+        label[i] = label[p];
+        Component& c = components[label[i]];
+        // Runs come row by row, so this run's row is the component's last.
+        c.box.x0 = std::min(c.box.x0, r.x0);
+        c.box.x1 = std::max(c.box.x1, r.x1);
+        c.box.y1 = r.y + 1;
         c.pixels += static_cast<uint32_t>(r.x1 - r.x0);
         ++c.run_count;
     }
     uint32_t offset = 0;
-    for (Component& c : ink->components) {
+    for (Component& c : components) {
         c.first_run = offset;
         offset += c.run_count;
         c.run_count = 0;
     }
-    ink->component_runs.resize(runs.size());
-    for (uint32_t i = 0; i < runs.size(); ++i) {
-        Component& c = ink->components[label[i]];
-        ink->component_runs[c.first_run + c.run_count++] = i;
+    ink->component_runs.resize(count);
+    uint32_t* grouped = ink->component_runs.data();
+    for (uint32_t i = 0; i < count; ++i) {
+        Component& c = components[label[i]];
+        grouped[c.first_run + c.run_count++] = i;
     }
 }

@@ -54,8 +54,10 @@ struct PageInk {
     std::vector<InkRun> runs;                 // in page order: row by row, left to right
     std::vector<Component> components;     // in the order of their first run
     std::vector<uint32_t> component_runs;  // run indices grouped by component, in page order
-    // Room the labelling reuses from page to page.
-    std::vector<uint32_t> row_start, parent, label;
+    // Room the labelling reuses from page to page: each run's parent in the
+    // union of touching runs, then its component number.
+    std::vector<uint32_t> parent;
+    std::vector<int32_t> edges;  // a row's colour changes
 };
 
 // Fills ink with the page's runs and components. The vectors are reused, so a

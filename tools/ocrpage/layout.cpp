@@ -19,6 +19,17 @@ struct Group {
 
 double centre(const Box& b) { return (b.x0 + b.x1) / 2.0; }
 
+// std::lround, inline: trying a slope rounds every character's bottom, and
+// the library call was most of that cost. Below 2^31 the fraction v - t is
+// exact, so halves round away from zero as the library does.
+long round_half_away(double v)
+{
+    if (!(std::abs(v) < 0x1p31)) return std::lround(v);
+    const long t = static_cast<long>(v);
+    const double fraction = v - static_cast<double>(t);
+    return t + (fraction >= 0.5) - (fraction <= -0.5);
+}
+
 // The typical height of the page's components: the median of their heights
 // with each component weighted by its ink, so that thousands of noise pixels
 // do not outweigh the characters.
@@ -352,17 +363,41 @@ double slope_of(const std::vector<Group>& groups)
     // tilt: one counter a row, cleared after each slope.
     const int32_t reach = static_cast<int32_t>(kMostSlope * width) + 2;
     const int32_t low = line.y0 - reach;
-    std::vector<int32_t> counts(static_cast<size_t>(line.height() + 2 * reach + 1), 0);
+    const size_t bins = static_cast<size_t>(line.height() + 2 * reach + 1);
+    // Four counters a row, each character counted in the one of its place
+    // modulo 4, and summed afterwards: on a level line most characters end
+    // on one row, and a single counter would make each count wait for the
+    // one before.
+    std::vector<int32_t> counts(4 * bins, 0);
     std::vector<size_t> touched(groups.size());
+    std::vector<double> bottom(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i) bottom[i] = groups[i].box.y1 - 1;
+    // Slopes stay within kMostSlope, so when the rows and columns are well
+    // short of 2^31 so is every levelled bottom, and rounding needs no test
+    // for the library's range.
+    bool small = true;
+    for (size_t i = 0; i < groups.size(); ++i)
+        small = small && std::abs(bottom[i]) + 2 * kMostSlope * std::abs(x[i]) < 0x1p30;
     const auto peak = [&](double slope) {
-        int32_t most = 0;
-        for (size_t i = 0; i < groups.size(); ++i) {
-            const int32_t row = static_cast<int32_t>(std::lround(groups[i].box.y1 - 1 - slope * x[i]));
-            const size_t bin = static_cast<size_t>(std::clamp<int32_t>(row - low, 0, static_cast<int32_t>(counts.size()) - 1));
-            touched[i] = bin;
-            most = std::max(most, ++counts[bin]);
+        if (small) {
+            for (size_t i = 0; i < groups.size(); ++i) {
+                const double v = bottom[i] - slope * x[i];
+                const int32_t t = static_cast<int32_t>(v);
+                const double fraction = v - t;
+                const int32_t row = t + (fraction >= 0.5) - (fraction <= -0.5);
+                touched[i] = static_cast<size_t>(std::clamp<int32_t>(row - low, 0, static_cast<int32_t>(bins) - 1)) * 4;
+            }
+        } else {
+            for (size_t i = 0; i < groups.size(); ++i) {
+                const int32_t row = static_cast<int32_t>(round_half_away(bottom[i] - slope * x[i]));
+                touched[i] = static_cast<size_t>(std::clamp<int32_t>(row - low, 0, static_cast<int32_t>(bins) - 1)) * 4;
+            }
         }
-        for (size_t bin : touched) counts[bin] = 0;
+        for (size_t i = 0; i < groups.size(); ++i) ++counts[touched[i] + i % 4];
+        int32_t most = 0;
+        for (size_t at : touched)
+            most = std::max(most, counts[at] + counts[at + 1] + counts[at + 2] + counts[at + 3]);
+        for (size_t at : touched) counts[at] = counts[at + 1] = counts[at + 2] = counts[at + 3] = 0;
         return most;
     };
     // Coarse steps first (two pixels at the far end), then half pixels
