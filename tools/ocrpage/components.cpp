@@ -53,15 +53,15 @@ void join(uint32_t* parent, uint32_t a, uint32_t b)
 
 // Joins the runs of one row (b to b_end) to those of the row above that
 // they touch, diagonals included: the columns overlap once widened by one.
+// Both rows go left to right, so the first run above that can reach a run
+// only moves right; a run usually touches one run above, and so costs one
+// test or two.
 void join_rows(const InkRun* runs, uint32_t* parent, uint32_t a, uint32_t a_end, uint32_t b, uint32_t b_end)
 {
-    while (a < a_end && b < b_end) {
-        if (runs[a].x0 <= runs[b].x1 && runs[b].x0 <= runs[a].x1) join(parent, a, b);
-        if (runs[a].x1 < runs[b].x1) {
-            ++a;
-        } else {
-            ++b;
-        }
+    for (; b < b_end && a < a_end; ++b) {
+        const InkRun& run = runs[b];
+        while (a < a_end && runs[a].x1 < run.x0) ++a;
+        for (uint32_t k = a; k < a_end && runs[k].x0 <= run.x1; ++k) join(parent, k, b);
     }
 }
 
@@ -208,12 +208,13 @@ void find_components(const Bitmap& page, PageInk* ink)
     for (Component& c : components) {
         c.first_run = offset;
         offset += c.run_count;
-        c.run_count = 0;
     }
+    // The next free place of each component, apart from the components
+    // themselves: packed, they stay in the nearest cache.
+    std::vector<uint32_t>& next = ink->next;
+    next.resize(components.size());
+    for (size_t k = 0; k < components.size(); ++k) next[k] = components[k].first_run;
     ink->component_runs.resize(count);
     uint32_t* grouped = ink->component_runs.data();
-    for (uint32_t i = 0; i < count; ++i) {
-        Component& c = components[label[i]];
-        grouped[c.first_run + c.run_count++] = i;
-    }
+    for (uint32_t i = 0; i < count; ++i) grouped[next[label[i]]++] = i;
 }

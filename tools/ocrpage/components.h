@@ -58,6 +58,7 @@ struct PageInk {
     // union of touching runs, then its component number.
     std::vector<uint32_t> parent;
     std::vector<int32_t> edges;  // a row's colour changes
+    std::vector<uint32_t> next;  // each component's next place in component_runs
 };
 
 // Fills ink with the page's runs and components. The vectors are reused, so a

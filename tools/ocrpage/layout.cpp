@@ -369,7 +369,7 @@ double slope_of(const std::vector<Group>& groups)
     // on one row, and a single counter would make each count wait for the
     // one before.
     std::vector<int32_t> counts(4 * bins, 0);
-    std::vector<size_t> touched(groups.size());
+    std::vector<size_t> touched(groups.size());  // each character's counters
     std::vector<double> bottom(groups.size());
     for (size_t i = 0; i < groups.size(); ++i) bottom[i] = groups[i].box.y1 - 1;
     // Slopes stay within kMostSlope, so when the rows and columns are well
@@ -378,26 +378,37 @@ double slope_of(const std::vector<Group>& groups)
     bool small = true;
     for (size_t i = 0; i < groups.size(); ++i)
         small = small && std::abs(bottom[i]) + 2 * kMostSlope * std::abs(x[i]) < 0x1p30;
-    const auto peak = [&](double slope) {
+    // The loops read only locals: stores through touched could otherwise
+    // be taken to change the sizes they test.
+    const auto peak = [&, n = groups.size(), last = static_cast<int32_t>(bins) - 1](double slope) {
+        const double* const bottoms = bottom.data();
+        const double* const columns = x.data();
+        size_t* const at = touched.data();
+        int32_t* const count = counts.data();
         if (small) {
-            for (size_t i = 0; i < groups.size(); ++i) {
-                const double v = bottom[i] - slope * x[i];
+            for (size_t i = 0; i < n; ++i) {
+                const double v = bottoms[i] - slope * columns[i];
                 const int32_t t = static_cast<int32_t>(v);
                 const double fraction = v - t;
                 const int32_t row = t + (fraction >= 0.5) - (fraction <= -0.5);
-                touched[i] = static_cast<size_t>(std::clamp<int32_t>(row - low, 0, static_cast<int32_t>(bins) - 1)) * 4;
+                at[i] = static_cast<size_t>(std::clamp<int32_t>(row - low, 0, last)) * 4;
             }
         } else {
-            for (size_t i = 0; i < groups.size(); ++i) {
-                const int32_t row = static_cast<int32_t>(round_half_away(bottom[i] - slope * x[i]));
-                touched[i] = static_cast<size_t>(std::clamp<int32_t>(row - low, 0, static_cast<int32_t>(bins) - 1)) * 4;
+            for (size_t i = 0; i < n; ++i) {
+                const int32_t row = static_cast<int32_t>(round_half_away(bottoms[i] - slope * columns[i]));
+                at[i] = static_cast<size_t>(std::clamp<int32_t>(row - low, 0, last)) * 4;
             }
         }
-        for (size_t i = 0; i < groups.size(); ++i) ++counts[touched[i] + i % 4];
+        for (size_t i = 0; i < n; ++i) ++count[at[i] + i % 4];
         int32_t most = 0;
-        for (size_t at : touched)
-            most = std::max(most, counts[at] + counts[at + 1] + counts[at + 2] + counts[at + 3]);
-        for (size_t at : touched) counts[at] = counts[at + 1] = counts[at + 2] = counts[at + 3] = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t* c = count + at[i];
+            most = std::max(most, c[0] + c[1] + c[2] + c[3]);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            int32_t* c = count + at[i];
+            c[0] = c[1] = c[2] = c[3] = 0;
+        }
         return most;
     };
     // Coarse steps first (two pixels at the far end), then half pixels
