@@ -198,27 +198,21 @@ TEST_F(Capture, WithoutTheServiceNothingHappens)
 
 // Files that cannot be made or written: status 1, and function 3 only when
 // a record could not be written.
-TEST_F(Capture, AFileThatCannotBeMade)
+TEST_F(Capture, AFileThatCannotBeMadeOrHoldNoHeader)
 {
-    service.name = "no-such-folder/cap.img";
-    uint16_t status = 0;
-    EXPECT_FALSE(capture(&status));
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(service.stop_calls, 0u);
-    EXPECT_EQ(service.line_calls, 1u);
-    EXPECT_EQ(image_state.handle, kNoHandle);
+    // A folder that does not exist, and a full device for the header.
+    for (const char* name : {"no-such-folder/cap.img", "/dev/full"}) {
+        SCOPED_TRACE(name);
+        service = ScriptedCapture{};
+        service.name = name;
+        uint16_t status = 0;
+        EXPECT_FALSE(capture(&status));
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(service.stop_calls, 0u);
+        EXPECT_EQ(service.line_calls, 1u);
+        EXPECT_EQ(image_state.handle, kNoHandle);  // and closed: the fixture counts descriptors
+    }
     EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
-}
-
-TEST_F(Capture, AHeaderThatCannotBeWrittenOnAFullDevice)
-{
-    service.name = "/dev/full";
-    uint16_t status = 0;
-    EXPECT_FALSE(capture(&status));
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(service.stop_calls, 0u);
-    EXPECT_EQ(service.line_calls, 1u);
-    EXPECT_EQ(image_state.handle, kNoHandle);  // and closed: the fixture counts descriptors
 }
 
 // The file may grow only so far: the record that crosses the limit is
