@@ -7,7 +7,6 @@ namespace {
 
 constexpr uint8_t kFirstCode = 1;
 constexpr uint8_t kLastCode = 253;
-constexpr uint8_t kNoTotal = 255;
 
 void collect_references(PairTable* table)
 {
@@ -32,7 +31,7 @@ void find_nearest(PairTable* table)
     table->nearest.assign(n, kNoNeighbor);
     for (int r = 0; r < n; ++r) {
         const TableReference& reference = table->references[r];
-        uint8_t best = kNoTotal;
+        uint8_t best = kNoPairTotal;
         for (int u = 0; u < n; ++u) {
             const TableReference& candidate = table->references[u];
             if (u == r || candidate.display == reference.code) continue;
