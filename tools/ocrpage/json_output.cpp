@@ -91,6 +91,7 @@ std::string reading_json(const PageReading& reading, const std::vector<FontUsed>
                    (r.error == 0xFF ? "null" : std::to_string(r.error)) + ", \"found\": \"" + found_name(r.how) +
                    "\"";
             if (r.how == HowFound::accepted) out += ", \"position\": " + std::to_string(r.position);
+            if (r.by_proportions) out += ", \"by_proportions\": true";
             out += ", \"scale\": " + number(r.scale) + ", \"clipped\": " + (r.clipped ? "true" : "false") +
                    ", \"split\": " + (c.split ? "true" : "false") +
                    ", \"spaces_before\": " + std::to_string(c.spaces_before) + "}";

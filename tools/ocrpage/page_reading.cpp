@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "ocr/engine.h"
+#include "tools/fontbuild/character_set.h"
 
 #include "tools/ocrpage/line_scale.h"
 #include "tools/ocrpage/median.h"
 #include "tools/ocrpage/scale.h"
+#include "tools/ocrpage/twins.h"
 
 SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, const PageChar& c,
                                  double scale, int32_t baseline_row)
@@ -114,12 +116,59 @@ Quality quality_of(const CharReading* r, uint32_t n)
     return q;
 }
 
+// The line's heights against its references', fitted by least squares
+// over the characters read that have no twins (a single height, or too
+// few, give no fit).
+HeightFit fit_heights(const PageLayout& layout, const PageLine& line, double text_height, TwinTable* twins,
+                      const CharReading* readings)
+{
+    const uint16_t* none = nullptr;
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        const CharReading& r = readings[i];
+        if (r.how != HowFound::accepted || twins_of(twins, r.record, &none) != 0) continue;
+        const Box& b = layout.chars[line.first_char + i].box;
+        const double x = ocr_record(r.record).ink_height;
+        if (b.height() * 2 < text_height || x == 0) continue;
+        n += 1, sx += x, sy += b.height(), sxx += x * x, sxy += x * b.height();
+    }
+    HeightFit fit;
+    const double spread = n * sxx - sx * sx;
+    if (n < 6 || spread < n * n) return fit;  // references' heights within a pixel of each other
+    fit.rows_per_font_pixel = (n * sxy - sx * sy) / spread;
+    fit.added = (sy - fit.rows_per_font_pixel * sx) / n;
+    return fit;
+}
+
+// Characters read as a reference that has twins in the font are decided
+// between them by their height on the page, as the line's other characters
+// tell what each reference's height comes to there.
+void decide_twins(const PageLayout& layout, const PageLine& line, double text_height, TwinTable* twins,
+                  CharReading* readings)
+{
+    const HeightFit fit = fit_heights(layout, line, text_height, twins, readings);
+    if (!(fit.rows_per_font_pixel > 0)) return;
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        CharReading& r = readings[i];
+        if (r.how == HowFound::rejected) continue;
+        const Box& b = layout.chars[line.first_char + i].box;
+        const uint16_t slot = twin_by_height(twins, r.record, b.height(), fit);
+        if (slot == r.record) continue;
+        const ReferenceRecord& ref = ocr_record(slot);
+        r.record = slot;
+        r.code = ref.code;
+        r.character = drawn_character(ref.code, ref.display_char);
+        r.by_proportions = true;
+    }
+}
+
 }  // namespace
 
 void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& options,
                PageReading* reading)
 {
     layout_page(page, &reading->layout);
+    forget_twins(&reading->twins);
     PageLayout& layout = reading->layout;
     const std::vector<double> heights = line_text_heights(layout);
     reading->lines.assign(layout.lines.size(), LineReading{});
@@ -165,15 +214,17 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
                 try_reading(own_scale, {line.baseline, line.slope});
         }
         const Told told = tell(layout, line, out, heights[l], font.baseline_row);
-        if (!(told.scale > 0)) continue;
-        // Measured like with like, the readings' scale is trusted down to 2 %:
-        // a font learned at 0.97 of its page reads that page best at 0.97.
-        const double scale = std::abs(told.scale - 1) <= 0.02 ? 1 : told.scale;
-        const Baseline baseline{static_cast<int32_t>(std::lround(told.baseline)), told.slope};
-        // A slope counts as another when it moves the line's far end.
-        const bool same_slope = std::abs(told.slope - line.slope) * line.box.width() < 1;
-        if (std::abs(scale - lr.scale) <= 0.02 * lr.scale && baseline.row == line.baseline && same_slope) continue;
-        try_reading(scale, same_slope ? Baseline{baseline.row, line.slope} : baseline);
+        if (told.scale > 0) {
+            // Measured like with like, the readings' scale is trusted down to 2 %:
+            // a font learned at 0.97 of its page reads that page best at 0.97.
+            const double scale = std::abs(told.scale - 1) <= 0.02 ? 1 : told.scale;
+            const Baseline baseline{static_cast<int32_t>(std::lround(told.baseline)), told.slope};
+            // A slope counts as another when it moves the line's far end.
+            const bool same_slope = std::abs(told.slope - line.slope) * line.box.width() < 1;
+            if (std::abs(scale - lr.scale) > 0.02 * lr.scale || baseline.row != line.baseline || !same_slope)
+                try_reading(scale, same_slope ? Baseline{baseline.row, line.slope} : baseline);
+        }
+        decide_twins(layout, line, heights[l], &reading->twins, out);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "tools/ocrpage/layout.h"
 #include "tools/ocrpage/recognize_frame.h"
 #include "tools/ocrpage/sample_frame.h"
+#include "tools/ocrpage/twins.h"
 
 struct LineReading {
     double text_height = 0;  // of the page's line, in pixels
@@ -19,6 +20,7 @@ struct PageReading {
     PageLayout layout;
     std::vector<LineReading> lines;  // one a layout line
     std::vector<CharReading> chars;  // one a layout character
+    TwinTable twins;                 // of the font it was read with
 };
 
 struct ReadOptions {

@@ -59,22 +59,6 @@ void search_unfiltered(uint8_t position, std::vector<Candidate>* found)
     continue_after(record, 1, position, found);
 }
 
-// The total error of the sample against a reference over the nine
-// positions, both sides, as the font's pair errors are measured; 0x1FF when
-// no position completes on both sides.
-int pair_total(uint16_t slot)
-{
-    const uint8_t code = ocr_record(slot).code;
-    uint16_t record = kNoRecord;
-    bool aborted = false;
-    uint8_t reference_side[9];
-    if (!ocr_compare(code, kReferenceSide, &record, &aborted)) return 0x1FF;
-    std::copy(ocr.position_errors, ocr.position_errors + 9, reference_side);
-    if (!ocr_compare(code, kSampleSide, &record, &aborted)) return 0x1FF;
-    const PairError e = combine_sides(reference_side, ocr.position_errors);
-    return e.total == 0xFF ? 0x1FF : e.total;
-}
-
 // Every reference of the font measured as a pair with the sample; the slot
 // of the lowest total, or kNoRecord.
 uint16_t rescan(int* total)
@@ -93,6 +77,19 @@ uint16_t rescan(int* total)
 }
 
 }  // namespace
+
+int pair_total(uint16_t slot)
+{
+    const uint8_t code = ocr_record(slot).code;
+    uint16_t record = kNoRecord;
+    bool aborted = false;
+    uint8_t reference_side[9];
+    if (!ocr_compare(code, kReferenceSide, &record, &aborted)) return 0x1FF;
+    std::copy(ocr.position_errors, ocr.position_errors + 9, reference_side);
+    if (!ocr_compare(code, kSampleSide, &record, &aborted)) return 0x1FF;
+    const PairError e = combine_sides(reference_side, ocr.position_errors);
+    return e.total == 0xFF ? 0x1FF : e.total;
+}
 
 CharReading read_frame(const SampleFrame& frame, int reject_above)
 {

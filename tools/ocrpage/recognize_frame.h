@@ -23,6 +23,7 @@ struct CharReading {
     HowFound how = HowFound::rejected;
     uint8_t position = 0;      // the search position that accepted it
     bool clipped = false;
+    bool by_proportions = false;  // taken for its twin in the font by its size on the page
     double scale = 1;
 };
 
@@ -41,3 +42,8 @@ struct CharReading {
 // pair with the sample (both sides, nine positions) and the lowest total
 // wins; `error` is then that total.
 CharReading read_frame(const SampleFrame& frame, int reject_above);
+
+// The total error of the loaded sample against the reference in `slot` over
+// the nine positions, both sides, as the font's pair errors are measured;
+// 0x1FF when no position completes on both sides.
+int pair_total(uint16_t slot);

@@ -1,0 +1,108 @@
+// Twins of a font: references the 32 x 32 measurement cannot tell apart,
+// decided by their height on the page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "ocr/ocr.h"
+#include "tests/support/paths.h"
+#include "tools/fontbuild/font_face.h"
+#include "tools/ocrpage/page_reading.h"
+#include "tools/ocrpage/reading_font.h"
+#include "tools/ocrpage/text_output.h"
+#include "tools/ocrpage/twins.h"
+#include "tools/textpage/text_render.h"
+
+namespace {
+
+const char* const kOcrB = "/usr/share/fonts/opentype/ocr-b/OCRB.otf";
+
+FontGeometry prepare(const char* font)
+{
+    ocr = OcrEngine{};
+    FontGeometry geometry;
+    std::string error;
+    EXPECT_TRUE(prepare_reading_font(source_path(font), {}, &geometry, &error)) << error;
+    return geometry;
+}
+
+std::string codes_of(TwinTable* table, uint8_t code)
+{
+    const uint16_t* twins = nullptr;
+    const uint8_t n = twins_of(table, ocr_find_reference(code), &twins);
+    std::string out;
+    for (uint8_t i = 0; i < n; ++i) out += static_cast<char>(ocr_record(twins[i]).code);
+    return out;
+}
+
+Bitmap thicker(const Bitmap& page)
+{
+    Bitmap out = page;
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x)
+            if (page.ink(x, y)) {
+                if (x + 1 < page.width) out.set_ink(x + 1, y);
+                if (y + 1 < page.height) out.set_ink(x, y + 1);
+            }
+    return out;
+}
+
+}  // namespace
+
+TEST(OcrpageTwins, ZeroAndOAreTwinsInOcrB)
+{
+    prepare("samples/ocr-b.fnt");
+    static TwinTable table;
+    forget_twins(&table);
+    EXPECT_EQ(codes_of(&table, '0'), "O");
+    EXPECT_EQ(codes_of(&table, 'O'), "0");
+    // Pairs the search separates are no twins, however alike they look.
+    EXPECT_EQ(codes_of(&table, '8'), "");
+    EXPECT_EQ(codes_of(&table, 'A'), "");
+}
+
+TEST(OcrpageTwins, HeightOnThePageDecides)
+{
+    prepare("samples/ocr-b.fnt");
+    static TwinTable table;
+    forget_twins(&table);
+    const uint16_t zero = ocr_find_reference('0'), oh = ocr_find_reference('O');
+    // A page at 1.5 times the font, its strokes a pixel bolder than the
+    // font's: every character one row taller than its scale alone gives.
+    const HeightFit fit{1.5, 1};
+    const double zero_rows = fit.predict(ocr_record(zero)), oh_rows = fit.predict(ocr_record(oh));
+    ASSERT_GT(zero_rows, oh_rows + 2);
+    EXPECT_EQ(twin_by_height(&table, oh, zero_rows, fit), zero);
+    EXPECT_EQ(twin_by_height(&table, zero, oh_rows, fit), oh);
+    EXPECT_EQ(twin_by_height(&table, oh, oh_rows + 0.4, fit), oh);
+    // Halfway between, the search's own choice stands.
+    const double between = (zero_rows + oh_rows) / 2;
+    EXPECT_EQ(twin_by_height(&table, oh, between, fit), oh);
+    EXPECT_EQ(twin_by_height(&table, zero, between, fit), zero);
+    EXPECT_EQ(twin_by_height(&table, oh, zero_rows, HeightFit{}), oh);
+}
+
+TEST(OcrpageTwins, PagesOfZerosAndOsRead)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text =
+        U"P<NOROOLSEN<<ODD<OLAV<<<<<<<<<<<<<<<<<<<<<<\n"
+        U"O0O0O12X<<0NOR8001012M3010109<<<<<<<<<<<<00\n"
+        U"BOOK 0F 0RDERS: 1000 OX, 2040 COWS, 0 GOATS\n";
+    std::string expected;
+    for (char32_t c : text) expected += static_cast<char>(c);
+    static PageReading reading;
+    for (unsigned size : {32u, 42u, 60u}) {
+        FontFace face;
+        std::string error;
+        Bitmap page;
+        ASSERT_TRUE(face.open(kOcrB, size, &error)) << error;
+        ASSERT_TRUE(render_text_page(face, text, TextPageLayout{}, &page, &error)) << error;
+        for (bool bold : {false, true}) {
+            const FontGeometry geometry = prepare("samples/ocr-b.fnt");
+            read_page(bold ? thicker(page) : page, geometry, ReadOptions{40}, &reading);
+            EXPECT_EQ(reading_text(reading, "?"), expected) << size << (bold ? " bold" : "");
+        }
+    }
+}
