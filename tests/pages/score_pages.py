@@ -113,12 +113,15 @@ def score_page(page, pages_dir, ocrpage, tesseract, mrz, work):
     return row
 
 
-def selected(page, pattern):
+def selected(page, pattern, kinds):
+    """A kind's name picks that kind; else a glob, or a part of the page's name."""
     if not pattern:
         return True
+    if pattern in kinds:
+        return page["kind"] == pattern
     if any(c in pattern for c in "*?["):
-        return fnmatch.fnmatch(page["name"], pattern) or fnmatch.fnmatch(page["kind"], pattern)
-    return pattern in page["name"] or pattern == page["kind"]
+        return fnmatch.fnmatch(page["name"], pattern)
+    return pattern in page["name"]
 
 
 def rate(value):
@@ -171,7 +174,7 @@ def main(argv):
     ap.add_argument("pages_dir")
     ap.add_argument("--ocrpage", default=os.path.join(ROOT, "build", "tools", "ocrpage", "ocrpage"))
     ap.add_argument("--tesseract", action="store_true", help="also read every page with tesseract")
-    ap.add_argument("--only", help="pages whose name or kind matches (a glob, or a part of the name)")
+    ap.add_argument("--only", help="pages of this kind, or whose name matches (a glob, or a part of the name)")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--require-within", type=float, metavar="P",
                     help="exit 1 when a page's ocrpage rate is above P per cent")
@@ -179,7 +182,9 @@ def main(argv):
     args = ap.parse_args(argv)
 
     with open(os.path.join(args.pages_dir, "pages.json"), encoding="utf-8") as f:
-        pages = [p for p in json.load(f)["pages"] if selected(p, args.only)]
+        pages = json.load(f)["pages"]
+    kinds = {p["kind"] for p in pages}
+    pages = [p for p in pages if selected(p, args.only, kinds)]
     help_text = subprocess.run([args.ocrpage, "--help"], capture_output=True, text=True).stdout
     mrz = "--mrz" in help_text
     with tempfile.TemporaryDirectory(prefix="score-pages-") as work:
