@@ -23,12 +23,11 @@ struct JpegJob {
 };
 
 // The most libjpeg may hold for a page: a progressive file keeps every
-// coefficient (128 bytes a block), so this bounds what a header's claim can
-// cost; libjpeg refuses a page that would need more.
-constexpr long kMostDecoderBytes = 1l << 30;
+// coefficient (128 bytes a block, zeroed at the start), 768 MiB for a
+// colour page of kMostColourPixels.
+constexpr uint64_t kMostCoefficientBytes = uint64_t{1} << 30;
 
-// A Huffman-coded block takes at least a bit of the file (its DC code), so
-// the file's size bounds the blocks it can hold.
+// Bytes of a file beyond its blocks' least cost that still pass: headers.
 constexpr uint64_t kHuffmanSlack = 1024;
 
 JpegJob* job_of(j_common_ptr cinfo)
@@ -40,12 +39,7 @@ void keep_message(j_common_ptr cinfo)
 {
     char text[JMSG_LENGTH_MAX] = {};
     (*cinfo->err->format_message)(cinfo, text);
-    JpegJob* job = job_of(cinfo);
-    if (cinfo->err->msg_code == JERR_NO_BACKING_STORE)
-        job->message = "JPEG too large to decode (" + std::to_string(job->cinfo.image_width) + " x " +
-                       std::to_string(job->cinfo.image_height) + ")";
-    else
-        job->message = text;
+    job_of(cinfo)->message = text;
 }
 
 [[noreturn]] void on_error(j_common_ptr cinfo)
@@ -79,17 +73,35 @@ uint64_t bytes_left(FILE* in)
     return static_cast<uint64_t>(end - at);
 }
 
+std::string size_text(const jpeg_decompress_struct& c)
+{
+    return "(" + std::to_string(c.image_width) + " x " + std::to_string(c.image_height) + ")";
+}
+
+// A Huffman-coded block takes at least a bit of the file, so the file's
+// size bounds the blocks a header may claim. Arithmetic coding has no such
+// least cost: a few bytes decode to any number of blank blocks, and its
+// decoder fills data that ends early with blank blocks too, without a
+// word, so such files are not read.
 bool claim_fits(JpegJob* job, uint64_t file_bytes)
 {
     const jpeg_decompress_struct& c = job->cinfo;
-    if (c.arith_code || file_bytes == 0) return true;
+    if (c.arith_code) {
+        job->message = "arithmetic-coded JPEG, whose size cannot be weighed against its data";
+        return false;
+    }
     uint64_t blocks = 0;
     for (int i = 0; i < c.num_components; ++i)
         blocks += uint64_t{c.comp_info[i].width_in_blocks} * c.comp_info[i].height_in_blocks;
-    if (blocks / 8 <= file_bytes + kHuffmanSlack) return true;
-    job->message = "JPEG data too short for its size (" + std::to_string(c.image_width) + " x " +
-                   std::to_string(c.image_height) + ")";
-    return false;
+    if (file_bytes != 0 && blocks / 8 > file_bytes + kHuffmanSlack) {
+        job->message = "JPEG data too short for its size " + size_text(c);
+        return false;
+    }
+    if (jpeg_has_multiple_scans(&job->cinfo) && blocks * 128 > kMostCoefficientBytes) {
+        job->message = "JPEG too large to decode in several scans " + size_text(c);
+        return false;
+    }
+    return true;
 }
 
 // The colour libjpeg is to give, from the colour the file holds: grey
@@ -152,9 +164,7 @@ bool run_read(JpegJob* job, FILE* in, PageSink* sink)
     jpeg_read_header(c, TRUE);
     if (!page_size_ok(c->image_width, c->image_height, &job->message)) return false;
     if (!claim_fits(job, file_bytes) || !choose_output(job)) return false;
-    // Arithmetic coding has no least size a block, so its rows are
-    // allocated as they decode.
-    if (!sink->start_grey(c->image_width, c->image_height, !c->arith_code, false, &job->message)) return false;
+    if (!sink->start_grey(c->image_width, c->image_height, true, false, &job->message)) return false;
     jpeg_start_decompress(c);
     if (c->output_width != c->image_width || c->output_height != c->image_height) {
         job->message = "unexpected JPEG output size";
@@ -170,7 +180,6 @@ bool run_read(JpegJob* job, FILE* in, PageSink* sink)
             job->message = "JPEG data ends early";
             return false;
         }
-        sink->grow_to(y + 1);
         if (!grey_out) weigh_row(job);
         sink->put_grey_row(y, grey_out ? job->samples.data() : job->grey.data());
     }
@@ -182,7 +191,6 @@ bool create_decoder(JpegJob* job)
 {
     if (setjmp(job->jump)) return false;
     jpeg_create_decompress(&job->cinfo);
-    job->cinfo.mem->max_memory_to_use = kMostDecoderBytes;
     return true;
 }
 

@@ -6,7 +6,8 @@
 // are). The bi-level reading puts the grey through the threshold (ink where
 // the grey lies below it). libjpeg's messages become the error text; nothing
 // is printed, and a file that ends early or has damaged data is an error,
-// not a page padded with grey.
+// not a page padded with grey. Arithmetic-coded files (rare, and without a
+// least size for the data a page needs) are refused.
 #pragma once
 
 #include <cstdint>
