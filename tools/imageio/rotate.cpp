@@ -108,28 +108,53 @@ struct PaddedPage {
     }
     // Page row y, as a pointer to the byte that holds page column -kMargin.
     const uint8_t* row(int64_t y) const { return bits.data() + static_cast<size_t>(y + kMargin) * stride; }
-    static uint32_t bit(const uint8_t* row, int64_t x)
+    // Columns x and x + 1 of a row, x's ink in bit 1.
+    static uint32_t pair(const uint8_t* row, int64_t x)
     {
         const uint64_t at = static_cast<uint64_t>(x + kMargin);
-        return (row[at >> 3] >> (7 - (at & 7))) & 1;
+        const uint32_t both = uint32_t{row[at >> 3]} << 8 | row[(at >> 3) + 1];
+        return (both >> (14 - (at & 7))) & 3;
     }
 };
 
-// True when no page pixel that samples between places (x, y) and
-// (x + 7 dx, y + 7 dy) read holds ink.
-bool blank_between(const PaddedPage& pad, int64_t x, int64_t y, int64_t dx, int64_t dy)
-{
-    const int64_t xe = x + 7 * dx, ye = y + 7 * dy;
-    const int64_t c0 = whole(std::min(x, xe)), c1 = whole(std::max(x, xe)) + 1;
-    const int64_t r0 = whole(std::min(y, ye)), r1 = whole(std::max(y, ye)) + 1;
-    const size_t b0 = static_cast<size_t>(c0 + kMargin) >> 3, b1 = static_cast<size_t>(c1 + kMargin) >> 3;
-    for (int64_t r = r0; r <= r1; ++r) {
-        const uint8_t* row = pad.row(r);
-        for (size_t b = b0; b <= b1; ++b)
-            if (row[b]) return false;
+// Which 8 x 8 blocks of the padded page (a byte across, eight rows down)
+// have ink in them or in a block beside them. The samples of eight output
+// pixels in a row span at most nine columns and eight rows beyond the
+// first, so they read only the first one's block and its neighbours: one
+// look-up tells that all eight are paper, which most of a page is.
+class InkNearby {
+public:
+    explicit InkNearby(const PaddedPage& pad, uint32_t padded_rows)
+        : across_(pad.stride), down_((padded_rows + 7) / 8), near_(size_t{across_} * down_, 0)
+    {
+        std::vector<uint8_t> own(near_.size(), 0);
+        for (uint32_t r = 0; r < padded_rows; ++r) {
+            const uint8_t* row = pad.bits.data() + size_t{r} * pad.stride;
+            uint8_t* block = own.data() + size_t{r / 8} * across_;
+            for (uint32_t b = 0; b < across_; ++b) block[b] |= row[b];
+        }
+        for (uint32_t by = 0; by < down_; ++by)
+            for (uint32_t bx = 0; bx < across_; ++bx) {
+                uint8_t any = 0;
+                for (uint32_t y = by > 0 ? by - 1 : 0; y <= by + 1 && y < down_; ++y)
+                    for (uint32_t x = bx > 0 ? bx - 1 : 0; x <= bx + 1 && x < across_; ++x)
+                        any |= own[size_t{y} * across_ + x];
+                near_[size_t{by} * across_ + bx] = any != 0;
+            }
     }
-    return true;
-}
+    // Whether the eight samples from place (x, y) on may meet ink.
+    bool near(int64_t x, int64_t y) const
+    {
+        const size_t bx = static_cast<size_t>(whole(x) + kMargin) >> 3;
+        const size_t by = static_cast<size_t>(whole(y) + kMargin) >> 3;
+        return near_[by * across_ + bx];
+    }
+
+private:
+    uint32_t across_;
+    uint32_t down_;
+    std::vector<uint8_t> near_;
+};
 
 }  // namespace
 
@@ -140,8 +165,15 @@ void rotated_size(uint32_t width, uint32_t height, double degrees, uint64_t* out
     // A hair under a whole number is that number: the sine of a right
     // angle is not quite 1 in floating point.
     const auto side = [](double v) { return static_cast<uint64_t>(std::max(0.0, std::ceil(v - 1e-6))); };
-    *out_width = side(width * c + height * s);
-    *out_height = side(width * s + height * c);
+    uint64_t w = side(width * c + height * s), h = side(width * s + height * c);
+    // Each side as odd or even as the page side it lies nearest along, so
+    // that the two centres fall alike between pixels: a small turn and its
+    // turn back then sample the page's own grid, not half a pixel off it.
+    const bool upright = c >= s;
+    if ((w ^ (upright ? width : height)) & 1) ++w;
+    if ((h ^ (upright ? height : width)) & 1) ++h;
+    *out_width = w;
+    *out_height = h;
 }
 
 Bitmap rotate_bitmap(const Bitmap& page, double degrees, std::string* error)
@@ -150,6 +182,7 @@ Bitmap rotate_bitmap(const Bitmap& page, double degrees, std::string* error)
     if (size_refused(page.width, page.height, degrees, &out_w, &out_h, error)) return Bitmap();
     Bitmap out(static_cast<uint32_t>(out_w), static_cast<uint32_t>(out_h));
     const PaddedPage pad(page);
+    const InkNearby nearby(pad, page.height + 2 * kMargin);
     const Walk walk(page.width, page.height, out_w, out_h, degrees);
     const int64_t dx = to_fixed(walk.c), dy = to_fixed(walk.s);
     for (uint32_t v = 0; v < out.height; ++v) {
@@ -167,18 +200,25 @@ Bitmap rotate_bitmap(const Bitmap& page, double degrees, std::string* error)
         int64_t x = to_fixed(walk.x_at(static_cast<double>(g0), v));
         int64_t y = to_fixed(walk.y_at(static_cast<double>(g0), v));
         for (int64_t g = g0; g <= u_hi; g += 8, x += 8 * dx, y += 8 * dy) {
-            if (blank_between(pad, x, y, dx, dy)) continue;
+            if (!nearby.near(x, y)) continue;
             uint32_t byte = 0;
             int64_t sx = x, sy = y;
             const int64_t n = std::min<int64_t>(8, out.width - g);
             for (int64_t k = 0; k < n; ++k, sx += dx, sy += dy) {
                 const int64_t ix = whole(sx), iy = whole(sy);
+                const uint32_t top = PaddedPage::pair(pad.row(iy), ix);
+                const uint32_t bottom = PaddedPage::pair(pad.row(iy + 1), ix);
+                // Paper or ink all round needs no weights; only the pixels
+                // on a stroke's edge do.
+                const uint32_t four = top << 2 | bottom;
+                if (four == 0) continue;
+                if (four == 15) {
+                    byte |= 0x80u >> k;
+                    continue;
+                }
                 const uint32_t fx = eighth_bits(sx), fy = eighth_bits(sy);
-                const uint8_t* top = pad.row(iy);
-                const uint8_t* bottom = pad.row(iy + 1);
-                const uint32_t upper = PaddedPage::bit(top, ix) * (256 - fx) + PaddedPage::bit(top, ix + 1) * fx;
-                const uint32_t lower =
-                    PaddedPage::bit(bottom, ix) * (256 - fx) + PaddedPage::bit(bottom, ix + 1) * fx;
+                const uint32_t upper = (top >> 1) * (256 - fx) + (top & 1) * fx;
+                const uint32_t lower = (bottom >> 1) * (256 - fx) + (bottom & 1) * fx;
                 // Ink where the interpolated coverage reaches one half.
                 if (upper * (256 - fy) + lower * fy >= 32768) byte |= 0x80u >> k;
             }
@@ -227,6 +267,11 @@ Greymap rotate_grey(const Greymap& page, double degrees, std::string* error)
                 a = p[0], b = p[1], c = p[w], d = p[w + 1];
             } else {
                 a = at(ix, iy), b = at(ix + 1, iy), c = at(ix, iy + 1), d = at(ix + 1, iy + 1);
+            }
+            // Paper (or solid ink) all round is most of a page.
+            if (a == b && c == d && a == c) {
+                out_row[u] = static_cast<uint8_t>(a);
+                continue;
             }
             const uint32_t upper = a * (256 - fx) + b * fx;
             const uint32_t lower = c * (256 - fx) + d * fx;
