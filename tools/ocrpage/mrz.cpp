@@ -485,12 +485,13 @@ struct Candidate {
 };
 
 // What a position may become in the search: its confusable twins its kind
-// admits and, for a mark outside the alphabet where a digit stands, every
-// digit (the weights 7, 3 and 1 are prime to 10, so one of them passes).
+// admits and, where a digit stands and what was read cannot (a mark
+// outside the alphabet, a letter with no digit twin), every digit: the
+// weights 7, 3 and 1 are prime to 10, so exactly one of them passes.
 std::vector<char32_t> alternatives(char32_t c, Kind kind, const Pairs& pairs)
 {
     std::vector<char32_t> out;
-    if (!in_alphabet(c) && wants_digit(kind)) {
+    if (wants_digit(kind) && !admits(kind, c)) {
         if (kind == Kind::check_or_filler) out.push_back(kFiller);
         for (char32_t d = U'0'; d <= U'9'; ++d) out.push_back(d);
     }
@@ -562,6 +563,18 @@ bool covers(const Check& check, Pos p)
     return false;
 }
 
+// A letter where a checked digit stands may pass the check all the same:
+// K and U weigh 20 and 30, as much as 0 to every check. The check still
+// tells which digit belongs there.
+bool holds_misfit(const Zone& zone, const Layout& layout, const Check& check)
+{
+    for (const Pos& p : positions_of(check)) {
+        const Kind kind = kind_at(layout, p);
+        if (wants_digit(kind) && !admits(kind, at(zone, p))) return true;
+    }
+    return false;
+}
+
 struct CheckState {
     bool valid = false;
     std::vector<Candidate> candidates;  // when failing: the substitutions that would make it pass
@@ -628,7 +641,7 @@ std::vector<CheckState> run_checks(Zone* zone, const Layout& layout, const Pairs
         const Check& check = layout.checks[i];
         CheckState& state = states[i];
         state.valid = passes(*zone, check);
-        if (state.valid) continue;
+        if (state.valid && !holds_misfit(*zone, layout, check)) continue;
         state.candidates = search(zone, layout, positions_of(check), {&check}, pairs);
         if (const Candidate* c = decide(state.candidates)) {
             put(zone, c->pos, c->to, MrzFix::check_digit);
