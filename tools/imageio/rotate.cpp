@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "tools/imageio/page_limits.h"
 
@@ -117,32 +118,28 @@ struct PaddedPage {
     }
 };
 
-// Which 8 x 8 blocks of the padded page (a byte across, eight rows down)
-// have ink in them or in a block beside them. The samples of eight output
-// pixels in a row span at most nine columns and eight rows beyond the
-// first, so they read only the first one's block and its neighbours: one
-// look-up tells that all eight are paper, which most of a page is.
-class InkNearby {
+// Which 8 x 8 blocks of the page, laid on a grid that starts kMargin
+// pixels before its first column and row, hold something other than paper
+// in them or in a block beside them. The samples of eight output pixels in
+// a row span at most nine columns and eight rows beyond the first, so they
+// read only the first one's block and its neighbours: one look-up tells
+// that all eight are paper, which most of a page is.
+class NearBlocks {
 public:
-    explicit InkNearby(const PaddedPage& pad, uint32_t padded_rows)
-        : across_(pad.stride), down_((padded_rows + 7) / 8), near_(size_t{across_} * down_, 0)
+    // own: for each block, whether it holds anything but paper.
+    NearBlocks(uint32_t across, uint32_t down, const std::vector<uint8_t>& own)
+        : across_(across), near_(own.size(), 0)
     {
-        std::vector<uint8_t> own(near_.size(), 0);
-        for (uint32_t r = 0; r < padded_rows; ++r) {
-            const uint8_t* row = pad.bits.data() + size_t{r} * pad.stride;
-            uint8_t* block = own.data() + size_t{r / 8} * across_;
-            for (uint32_t b = 0; b < across_; ++b) block[b] |= row[b];
-        }
-        for (uint32_t by = 0; by < down_; ++by)
-            for (uint32_t bx = 0; bx < across_; ++bx) {
+        for (uint32_t by = 0; by < down; ++by)
+            for (uint32_t bx = 0; bx < across; ++bx) {
                 uint8_t any = 0;
-                for (uint32_t y = by > 0 ? by - 1 : 0; y <= by + 1 && y < down_; ++y)
-                    for (uint32_t x = bx > 0 ? bx - 1 : 0; x <= bx + 1 && x < across_; ++x)
-                        any |= own[size_t{y} * across_ + x];
-                near_[size_t{by} * across_ + bx] = any != 0;
+                for (uint32_t y = by > 0 ? by - 1 : 0; y <= by + 1 && y < down; ++y)
+                    for (uint32_t x = bx > 0 ? bx - 1 : 0; x <= bx + 1 && x < across; ++x)
+                        any |= own[size_t{y} * across + x];
+                near_[size_t{by} * across + bx] = any != 0;
             }
     }
-    // Whether the eight samples from place (x, y) on may meet ink.
+    // Whether the eight samples from place (x, y) on may meet anything.
     bool near(int64_t x, int64_t y) const
     {
         const size_t bx = static_cast<size_t>(whole(x) + kMargin) >> 3;
@@ -152,9 +149,40 @@ public:
 
 private:
     uint32_t across_;
-    uint32_t down_;
     std::vector<uint8_t> near_;
 };
+
+NearBlocks ink_blocks(const PaddedPage& pad, uint32_t padded_rows)
+{
+    const uint32_t down = (padded_rows + 7) / 8;
+    std::vector<uint8_t> own(size_t{pad.stride} * down, 0);
+    for (uint32_t r = 0; r < padded_rows; ++r) {
+        const uint8_t* row = pad.bits.data() + size_t{r} * pad.stride;
+        uint8_t* block = own.data() + size_t{r / 8} * pad.stride;
+        for (uint32_t b = 0; b < pad.stride; ++b) block[b] |= row[b];
+    }
+    return NearBlocks(pad.stride, down, own);
+}
+
+// Grey blocks that are not all white, read eight pixels at a time.
+NearBlocks grey_blocks(const Greymap& page)
+{
+    const uint32_t across = (page.width + 2 * kMargin + 7) / 8, down = (page.height + 2 * kMargin + 7) / 8;
+    std::vector<uint8_t> own(size_t{across} * down, 0);
+    for (uint32_t y = 0; y < page.height; ++y) {
+        const uint8_t* row = page.row(y);
+        uint8_t* block = own.data() + size_t{(y + kMargin) / 8} * across + kMargin / 8;
+        uint32_t x = 0;
+        for (; x + 8 <= page.width; x += 8) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, row + x, 8);
+            if (eight != ~uint64_t{0}) block[x / 8] = 1;
+        }
+        for (; x < page.width; ++x)
+            if (row[x] != 255) block[x / 8] = 1;
+    }
+    return NearBlocks(across, down, own);
+}
 
 }  // namespace
 
@@ -182,7 +210,7 @@ Bitmap rotate_bitmap(const Bitmap& page, double degrees, std::string* error)
     if (size_refused(page.width, page.height, degrees, &out_w, &out_h, error)) return Bitmap();
     Bitmap out(static_cast<uint32_t>(out_w), static_cast<uint32_t>(out_h));
     const PaddedPage pad(page);
-    const InkNearby nearby(pad, page.height + 2 * kMargin);
+    const NearBlocks nearby = ink_blocks(pad, page.height + 2 * kMargin);
     const Walk walk(page.width, page.height, out_w, out_h, degrees);
     const int64_t dx = to_fixed(walk.c), dy = to_fixed(walk.s);
     for (uint32_t v = 0; v < out.height; ++v) {
@@ -242,6 +270,7 @@ Greymap rotate_grey(const Greymap& page, double degrees, std::string* error)
     const Walk walk(page.width, page.height, out_w, out_h, degrees);
     const int64_t dx = to_fixed(walk.c), dy = to_fixed(walk.s);
     const int64_t w = page.width, h = page.height;
+    const NearBlocks nearby = grey_blocks(page);
     // A sample off the page is paper.
     const auto at = [&](int64_t px, int64_t py) -> uint32_t {
         return px < 0 || py < 0 || px >= w || py >= h ? 255 : page.at(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
@@ -253,29 +282,34 @@ Greymap rotate_grey(const Greymap& page, double degrees, std::string* error)
         const int64_t u_lo = std::max<int64_t>(0, static_cast<int64_t>(std::floor(first)) - 1);
         const int64_t u_hi = std::min<int64_t>(out.width - 1, static_cast<int64_t>(std::ceil(last)) + 1);
         uint8_t* const out_row = out.row(v);
-        int64_t sx = to_fixed(walk.x_at(static_cast<double>(u_lo), v));
-        int64_t sy = to_fixed(walk.y_at(static_cast<double>(u_lo), v));
-        for (int64_t u = u_lo; u <= u_hi; ++u, sx += dx, sy += dy) {
-            const int64_t ix = whole(sx), iy = whole(sy);
-            const uint32_t fx = eighth_bits(sx), fy = eighth_bits(sy);
-            uint32_t a, b, c, d;
-            // Inside, the four samples are read without a test each; the
-            // page's edge rows and columns test them.
-            if (static_cast<uint64_t>(ix) < static_cast<uint64_t>(w - 1) &&
-                static_cast<uint64_t>(iy) < static_cast<uint64_t>(h - 1)) {
-                const uint8_t* p = page.row(static_cast<uint32_t>(iy)) + ix;
-                a = p[0], b = p[1], c = p[w], d = p[w + 1];
-            } else {
-                a = at(ix, iy), b = at(ix + 1, iy), c = at(ix, iy + 1), d = at(ix + 1, iy + 1);
+        const int64_t g0 = u_lo & ~int64_t{7};
+        int64_t x = to_fixed(walk.x_at(static_cast<double>(g0), v));
+        int64_t y = to_fixed(walk.y_at(static_cast<double>(g0), v));
+        for (int64_t g = g0; g <= u_hi; g += 8, x += 8 * dx, y += 8 * dy) {
+            if (!nearby.near(x, y)) continue;
+            int64_t sx = x, sy = y;
+            const int64_t end = std::min<int64_t>(g + 8, out.width);
+            for (int64_t u = g; u < end; ++u, sx += dx, sy += dy) {
+                const int64_t ix = whole(sx), iy = whole(sy);
+                uint32_t a, b, c, d;
+                // Inside, the four samples are read without a test each;
+                // the page's edge rows and columns test them.
+                if (static_cast<uint64_t>(ix) < static_cast<uint64_t>(w - 1) &&
+                    static_cast<uint64_t>(iy) < static_cast<uint64_t>(h - 1)) {
+                    const uint8_t* p = page.row(static_cast<uint32_t>(iy)) + ix;
+                    a = p[0], b = p[1], c = p[w], d = p[w + 1];
+                } else {
+                    a = at(ix, iy), b = at(ix + 1, iy), c = at(ix, iy + 1), d = at(ix + 1, iy + 1);
+                }
+                if (a == b && c == d && a == c) {
+                    out_row[u] = static_cast<uint8_t>(a);
+                    continue;
+                }
+                const uint32_t fx = eighth_bits(sx), fy = eighth_bits(sy);
+                const uint32_t upper = a * (256 - fx) + b * fx;
+                const uint32_t lower = c * (256 - fx) + d * fx;
+                out_row[u] = static_cast<uint8_t>((upper * (256 - fy) + lower * fy + 32768) >> 16);
             }
-            // Paper (or solid ink) all round is most of a page.
-            if (a == b && c == d && a == c) {
-                out_row[u] = static_cast<uint8_t>(a);
-                continue;
-            }
-            const uint32_t upper = a * (256 - fx) + b * fx;
-            const uint32_t lower = c * (256 - fx) + d * fx;
-            out_row[u] = static_cast<uint8_t>((upper * (256 - fy) + lower * fy + 32768) >> 16);
         }
     }
     return out;
