@@ -17,6 +17,7 @@
 #include "tools/imageio/page_reader.h"
 #include "tools/ocrpage/json_output.h"
 #include "tools/ocrpage/learn.h"
+#include "tools/ocrpage/page_learning.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/score.h"
@@ -164,7 +165,14 @@ int read_mode(const Options& o, const std::string& font_path, const std::string&
     ro.reject_above = o.reject_above;
     for (size_t i = 0; i < fonts.size(); ++i) {
         if (!prepare_reading_font(fonts[i].file, o.codes, &fonts[i].geometry, &error)) return fail(error);
-        read_page(page, fonts[i].geometry, ro, i == 0 ? &reading : &other);
+        PageReading* mine = i == 0 ? &reading : &other;
+        read_page(page, fonts[i].geometry, ro, mine);
+        static PageReading scratch;
+        const SecondPass sp = read_again_with_own_cut(page, ro, fonts[i].geometry, mine, &scratch);
+        if (std::getenv("OCRPAGE_DEBUG"))
+            std::fprintf(stderr, "pass: changed %u tried %d taken %d learned %u from %u; first n %u acc %u near %u rej %u tot %lu; second acc %u near %u rej %u tot %lu\n",
+                         sp.changed, sp.tried, sp.taken, sp.learned, sp.instances, sp.first.characters, sp.first.accepted, sp.first.near, sp.first.rejected, (unsigned long)sp.first.totals,
+                         sp.second.accepted, sp.second.near, sp.second.rejected, (unsigned long)sp.second.totals);
         if (i > 0) keep_better_lines(&reading, other, static_cast<uint8_t>(i));
     }
     const std::string text = reading_text(reading, o.reject_mark);

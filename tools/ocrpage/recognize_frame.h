@@ -24,6 +24,7 @@ struct CharReading {
     uint8_t position = 0;      // the search position that accepted it
     bool clipped = false;
     bool by_proportions = false;  // taken for its twin in the font by its size on the page
+    bool second_pass = false;     // read with references learned from the page itself
     double scale = 1;
 };
 
