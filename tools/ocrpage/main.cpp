@@ -17,7 +17,7 @@
 #include "tools/imageio/page_reader.h"
 #include "tools/ocrpage/json_output.h"
 #include "tools/ocrpage/learn.h"
-#include "tools/ocrpage/page_learning.h"
+#include "tools/ocrpage/page_pipeline.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/score.h"
@@ -59,7 +59,11 @@ constexpr const char* kUsage =
     "  -a, --also FONT        also read with this font (repeatable), for a page of\n"
     "                         more than one face: each line takes the font whose\n"
     "                         references cover its characters best\n"
-    "  -T, --threshold N      grey and colour pages: ink below this grey (default 128)\n"
+    "  -T, --threshold N      grey and colour pages: ink below this grey (1-255); by\n"
+    "                         default each page is cut at the threshold its own\n"
+    "                         histogram gives (Otsu's method) or, under uneven\n"
+    "                         light, by its local light (Sauvola's method),\n"
+    "                         whichever reads better\n"
     "  -l, --learn TRUTH      learn a font from PAGE, whose text is in TRUTH\n"
     "  -h, --help             this text\n"
     "Each character is framed 32 x 32 on the font's baseline row and searched at\n"
@@ -146,40 +150,33 @@ struct Options {
     std::string reject_mark = "\xEF\xBF\xBD";  // U+FFFD
     std::vector<uint8_t> codes;
     std::vector<std::string> also;
-    uint8_t threshold = 128;
+    int threshold = -1;  // the page's own
 };
 
 int read_mode(const Options& o, const std::string& font_path, const std::string& page_path)
 {
     std::string error;
-    Bitmap page;
-    if (!read_page(page_path, &page, o.threshold, &error)) return fail(error);
+    static PageImage image;
+    if (!read_page_image(page_path, ImageRows::detect, &image, nullptr, nullptr, &error)) return fail(error);
     std::u32string truth;
     if (!o.truth.empty() && !read_text_file(o.truth, &truth, &error)) return fail(error);
 
     std::vector<FontUsed> fonts{{font_path, {}}};
     for (const std::string& f : o.also) fonts.push_back({f, {}});
     if (fonts.size() > 255) return fail("too many fonts");
-    static PageReading reading, other;
-    ReadOptions ro;
-    ro.reject_above = o.reject_above;
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        if (!prepare_reading_font(fonts[i].file, o.codes, &fonts[i].geometry, &error)) return fail(error);
-        PageReading* mine = i == 0 ? &reading : &other;
-        read_page(page, fonts[i].geometry, ro, mine);
-        static PageReading scratch;
-        const SecondPass sp = read_again_with_own_cut(page, ro, fonts[i].geometry, mine, &scratch);
-        if (std::getenv("OCRPAGE_DEBUG"))
-            std::fprintf(stderr, "pass: changed %u tried %d taken %d learned %u from %u; first n %u acc %u near %u rej %u tot %lu; second acc %u near %u rej %u tot %lu\n",
-                         sp.changed, sp.tried, sp.taken, sp.learned, sp.instances, sp.first.characters, sp.first.accepted, sp.first.near, sp.first.rejected, (unsigned long)sp.first.totals,
-                         sp.second.accepted, sp.second.near, sp.second.rejected, (unsigned long)sp.second.totals);
-        if (i > 0) keep_better_lines(&reading, other, static_cast<uint8_t>(i));
-    }
+    static PageReading reading;
+    PipelineOptions po;
+    po.read.reject_above = o.reject_above;
+    po.codes = o.codes;
+    po.threshold = o.threshold;
+    PageNotes notes;
+    if (!read_page_image_with(image, &fonts, po, &reading, &notes, &error)) return fail(error);
     const std::string text = reading_text(reading, o.reject_mark);
     if (!write_file(o.output, text, &error)) return fail(error);
-    if (!o.json.empty() &&
-        !write_file(o.json, reading_json(reading, fonts, page.width, page.height, o.reject_mark), &error))
+    if (!o.json.empty() && !write_file(o.json, reading_json(reading, fonts, notes, o.reject_mark), &error))
         return fail(error);
+    // Ink that gave no line is a page this reading failed, not an empty one.
+    if (notes.ink_without_text) return fail((page_path == "-" ? std::string("standard input") : page_path) + ": " + kInkWithoutText);
     if (o.truth.empty()) return 0;
 
     std::u32string read;
@@ -197,8 +194,9 @@ int learn_mode(const Options& o, const std::string& page_path)
     std::string error;
     std::u32string truth;
     if (!read_text_file(o.learn, &truth, &error)) return fail(error);
-    Bitmap page;
-    if (!read_page(page_path, &page, o.threshold, &error)) return fail(error);
+    static PageImage image;
+    if (!read_page_image(page_path, ImageRows::detect, &image, nullptr, nullptr, &error)) return fail(error);
+    const Bitmap page = prepared_page(image, o.threshold);
     LearnReport report;
     if (!learn_font(page, truth, &report, &error)) return fail(error);
     for (const std::string& note : report.notes) std::fprintf(stderr, "ocrpage: %s\n", note.c_str());
@@ -251,7 +249,7 @@ int main(int argc, char** argv)
         case 'T':
             if (!parse_number(optarg, 1, 255, &value) || value != std::floor(value))
                 return usage_error("bad --threshold " + std::string(optarg));
-            o.threshold = static_cast<uint8_t>(value);
+            o.threshold = static_cast<int>(value);
             break;
         case 'l': o.learn = optarg; break;
         case 'a': o.also.push_back(optarg); break;
