@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "imageview/image_file.h"
-#include "tools/imageio/png_io.h"
-#include "tools/imageio/pnm.h"
-#include "tools/imageio/tiff_io.h"
+#include "tools/imageio/page_sink.h"
 
 namespace {
 
@@ -96,6 +94,7 @@ PageFormat page_format_of(const uint8_t* b, size_t size)
 {
     if (size >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '6') return PageFormat::pnm;
     if (size >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return PageFormat::png;
+    if (size >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return PageFormat::jpeg;
     if (size >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
                       (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43))))
         return PageFormat::tiff;
@@ -103,8 +102,8 @@ PageFormat page_format_of(const uint8_t* b, size_t size)
     return PageFormat::unknown;
 }
 
-bool read_page_as(const std::string& path, ImageRows image_rows, Bitmap* page, uint8_t threshold,
-                  PageFormat* format, bool* coded, std::string* error)
+bool read_page_to(const std::string& path, ImageRows image_rows, PageSink* sink, PageFormat* format,
+                  bool* coded, std::string* error)
 {
     const std::string shown = path == "-" ? "standard input" : path;
     InputFile in;
@@ -132,10 +131,13 @@ bool read_page_as(const std::string& path, ImageRows image_rows, Bitmap* page, u
     bool ok = false;
     switch (found) {
     case PageFormat::pnm:
-        ok = read_pnm(in.stream(), page, threshold, &why);
+        ok = read_pnm_to(in.stream(), sink, &why);
         break;
     case PageFormat::png:
-        ok = read_png(in.stream(), page, threshold, &why);
+        ok = read_png_to(in.stream(), sink, &why);
+        break;
+    case PageFormat::jpeg:
+        ok = read_jpeg_to(in.stream(), sink, &why);
         break;
     case PageFormat::tiff: {
         std::vector<uint8_t> bytes;
@@ -143,18 +145,30 @@ bool read_page_as(const std::string& path, ImageRows image_rows, Bitmap* page, u
             why = "read error";
             break;
         }
-        ok = read_tiff_bytes(bytes.data(), bytes.size(), page, threshold, &why);
+        ok = read_tiff_to(bytes.data(), bytes.size(), sink, &why);
         break;
     }
-    case PageFormat::image_file:
-        ok = read_image_file(in.name(), image_rows, page, &why, coded);
+    case PageFormat::image_file: {
+        Bitmap page;
+        ok = read_image_file(in.name(), image_rows, &page, &why, coded);
+        if (ok) sink->put_bilevel(std::move(page));
         break;
+    }
     case PageFormat::unknown:
-        why = head_size == 0 ? "empty file" : "not a page this tool reads (PBM, PGM, PPM, PNG, TIFF or image file)";
+        why = head_size == 0 ? "empty file" : "not a page this tool reads (PBM, PGM, PPM, PNG, TIFF, JPEG or image file)";
         break;
     }
     if (!ok) *error = shown + ": " + why;
     return ok;
+}
+
+bool read_page_as(const std::string& path, ImageRows image_rows, Bitmap* page, uint8_t threshold,
+                  PageFormat* format, bool* coded, std::string* error)
+{
+    PageSink sink(page, threshold);
+    if (!read_page_to(path, image_rows, &sink, format, coded, error)) return false;
+    sink.commit();
+    return true;
 }
 
 bool read_page(const std::string& path, Bitmap* page, uint8_t threshold, std::string* error)

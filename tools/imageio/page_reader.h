@@ -1,6 +1,7 @@
 // One entry for every page format the tools read, chosen by the file's
 // content, not its name: PBM/PGM/PPM ("P1".."P6"), PNG, TIFF (either byte
-// order, classic or big), and otherwise the viewer's image file (raw rows or
+// order, classic or big), JPEG (a start-of-image marker and the next
+// marker's FF), and otherwise the viewer's image file (raw rows or
 // line records, told apart by content; at least its 64-byte header).
 #pragma once
 
@@ -10,7 +11,7 @@
 #include "tools/imageio/bitmap.h"
 #include "tools/imageio/image_file_io.h"
 
-enum class PageFormat { unknown, pnm, png, tiff, image_file };
+enum class PageFormat { unknown, pnm, png, tiff, jpeg, image_file };
 
 // The format the first bytes of a file announce (unknown: too short, or an
 // image file header without room for a row).

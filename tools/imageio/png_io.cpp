@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/imageio/page_limits.h"
+#include "tools/imageio/page_sink.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ struct PngJob {
     std::string message;
     std::vector<uint8_t> pixels;
     std::vector<png_bytep> rows;
+    std::vector<uint8_t> grey;
+    Bitmap page;
 };
 
 [[noreturn]] void on_png_error(png_structp png, png_const_charp message)
@@ -49,14 +52,16 @@ void read_bilevel(PngJob* job, Bitmap* page)
     }
 }
 
-void threshold_row(const uint8_t* rgba, Bitmap* page, uint32_t y, uint8_t threshold)
+// Expanded rows are RGBA; the sink gets them laid over white and weighed
+// to grey.
+void put_row(const uint8_t* rgba, uint32_t width, std::vector<uint8_t>* grey, PageSink* sink, uint32_t y)
 {
-    for (uint32_t x = 0; x < page->width; ++x, rgba += 4) {
-        if (grey_is_ink(grey_over_white(rgba[0], rgba[1], rgba[2], rgba[3]), threshold)) page->set_ink(x, y);
-    }
+    for (uint32_t x = 0; x < width; ++x, rgba += 4)
+        (*grey)[x] = static_cast<uint8_t>(grey_over_white(rgba[0], rgba[1], rgba[2], rgba[3]));
+    sink->put_grey_row(y, grey->data());
 }
 
-void read_coloured(PngJob* job, Bitmap* page, uint8_t threshold)
+void read_coloured(PngJob* job, uint32_t width, uint32_t height, PageSink* sink)
 {
     png_structp png = job->png;
     png_set_expand(png);
@@ -65,18 +70,19 @@ void read_coloured(PngJob* job, Bitmap* page, uint8_t threshold)
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, job->info);
-    const size_t row_bytes = size_t{page->width} * 4;
+    const size_t row_bytes = size_t{width} * 4;
     if (png_get_rowbytes(png, job->info) != row_bytes) png_error(png, "unexpected PNG row layout");
+    job->grey.resize(width);
     if (passes > 1) {
-        job->pixels.resize(row_bytes * page->height);
-        point_rows(job, row_bytes, page->height, job->pixels.data());
+        job->pixels.resize(row_bytes * height);
+        point_rows(job, row_bytes, height, job->pixels.data());
         png_read_image(png, job->rows.data());
-        for (uint32_t y = 0; y < page->height; ++y) threshold_row(job->rows[y], page, y, threshold);
+        for (uint32_t y = 0; y < height; ++y) put_row(job->rows[y], width, &job->grey, sink, y);
     } else {
         job->pixels.resize(row_bytes);
-        for (uint32_t y = 0; y < page->height; ++y) {
+        for (uint32_t y = 0; y < height; ++y) {
             png_read_row(png, job->pixels.data(), nullptr);
-            threshold_row(job->pixels.data(), page, y, threshold);
+            put_row(job->pixels.data(), width, &job->grey, sink, y);
         }
     }
 }
@@ -117,7 +123,7 @@ bool claim_fits(PngJob* job, uint32_t width, uint32_t height, bool bilevel, uint
     return true;
 }
 
-bool run_read(PngJob* job, FILE* in, Bitmap* page, uint8_t threshold)
+bool run_read(PngJob* job, FILE* in, PageSink* sink)
 {
     if (setjmp(png_jmpbuf(job->png))) return false;
     const uint64_t file_bytes = bytes_left(in);
@@ -130,11 +136,14 @@ bool run_read(PngJob* job, FILE* in, Bitmap* page, uint8_t threshold)
     const bool bilevel =
         colour == PNG_COLOR_TYPE_GRAY && depth == 1 && !png_get_valid(job->png, job->info, PNG_INFO_tRNS);
     if (!claim_fits(job, width, height, bilevel, file_bytes)) return false;
-    *page = Bitmap(width, height);
-    if (bilevel)
-        read_bilevel(job, page);
-    else
-        read_coloured(job, page, threshold);
+    if (bilevel) {
+        job->page = Bitmap(width, height);
+        read_bilevel(job, &job->page);
+        sink->put_bilevel(std::move(job->page));
+        return true;
+    }
+    if (!sink->start_grey(width, height, true, false, &job->message)) return false;
+    read_coloured(job, width, height, sink);
     return true;
 }
 
@@ -179,7 +188,7 @@ bool write_rows(FILE* out, uint32_t width, uint32_t height, int depth, int colou
 
 }  // namespace
 
-bool read_png(FILE* in, Bitmap* page, uint8_t threshold, std::string* error)
+bool read_png_to(FILE* in, PageSink* sink, std::string* error)
 {
     PngJob job;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, on_png_error, on_png_warning);
@@ -189,14 +198,25 @@ bool read_png(FILE* in, Bitmap* page, uint8_t threshold, std::string* error)
         *error = "out of memory for PNG";
         return false;
     }
-    Bitmap result;
-    const bool ok = run_read(&job, in, &result, threshold);
+    const bool ok = run_read(&job, in, sink);
     png_destroy_read_struct(&job.png, &job.info, nullptr);
-    if (!ok) {
-        *error = job.message.empty() ? "damaged PNG" : job.message;
-        return false;
-    }
-    *page = std::move(result);
+    if (!ok) *error = job.message.empty() ? "damaged PNG" : job.message;
+    return ok;
+}
+
+bool read_png(FILE* in, Bitmap* page, uint8_t threshold, std::string* error)
+{
+    PageSink sink(page, threshold);
+    if (!read_png_to(in, &sink, error)) return false;
+    sink.commit();
+    return true;
+}
+
+bool read_png_image(FILE* in, PageImage* page, std::string* error)
+{
+    PageSink sink(page);
+    if (!read_png_to(in, &sink, error)) return false;
+    sink.commit();
     return true;
 }
 

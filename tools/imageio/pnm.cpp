@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/imageio/page_limits.h"
+#include "tools/imageio/page_sink.h"
 
 namespace {
 
@@ -132,16 +133,18 @@ bool read_p1(PnmScanner& scan, Bitmap* page, std::string* error)
     return true;
 }
 
-// P2, P3, P5, P6: `channels` samples a pixel, plain or binary.
-bool read_grey(PnmScanner& scan, Bitmap* page, uint32_t channels, bool plain, uint32_t maxval,
-               uint8_t threshold, std::string* error)
+// P2, P3, P5, P6: `channels` samples a pixel, plain or binary, into grey
+// rows of the sink.
+bool read_grey(PnmScanner& scan, PageSink* sink, uint32_t width, uint32_t height, uint32_t channels, bool plain,
+               uint32_t maxval, std::string* error)
 {
     const uint32_t sample_bytes = maxval > 255 ? 2 : 1;
-    std::vector<uint8_t> line(plain ? 0 : size_t{page->width} * channels * sample_bytes);
-    for (uint32_t y = 0; y < page->height; ++y) {
+    std::vector<uint8_t> line(plain ? 0 : size_t{width} * channels * sample_bytes);
+    std::vector<uint8_t> grey(width);
+    for (uint32_t y = 0; y < height; ++y) {
         if (!plain && !scan.read_bytes(line.data(), line.size())) return short_raster(scan, error);
         const uint8_t* at = line.data();
-        for (uint32_t x = 0; x < page->width; ++x) {
+        for (uint32_t x = 0; x < width; ++x) {
             uint32_t sample[3] = {0, 0, 0};
             for (uint32_t c = 0; c < channels; ++c) {
                 uint32_t v;
@@ -157,9 +160,9 @@ bool read_grey(PnmScanner& scan, Bitmap* page, uint32_t channels, bool plain, ui
                 if (v > maxval) return fail(error, "a sample above the image's maxval");
                 sample[c] = (v * 255 + maxval / 2) / maxval;
             }
-            const uint32_t grey = channels == 3 ? luminance(sample[0], sample[1], sample[2]) : sample[0];
-            if (grey_is_ink(grey, threshold)) page->set_ink(x, y);
+            grey[x] = static_cast<uint8_t>(channels == 3 ? luminance(sample[0], sample[1], sample[2]) : sample[0]);
         }
+        sink->put_grey_row(y, grey.data());
     }
     return true;
 }
@@ -171,7 +174,7 @@ bool write_failed(std::string* error)
 
 }  // namespace
 
-bool read_pnm(FILE* in, Bitmap* page, uint8_t threshold, std::string* error)
+bool read_pnm_to(FILE* in, PageSink* sink, std::string* error)
 {
     PnmScanner scan(in);
     const int p = scan.next();
@@ -191,18 +194,30 @@ bool read_pnm(FILE* in, Bitmap* page, uint8_t threshold, std::string* error)
     if (!scan.room_for(raster_bytes_at_least(kind, width, height, maxval)))
         return fail(error, "image data ends early");
 
-    Bitmap result(width, height);
-    bool ok;
-    switch (kind) {
-    case '1': ok = read_p1(scan, &result, error); break;
-    case '4': ok = read_p4(scan, &result, error); break;
-    case '2': ok = read_grey(scan, &result, 1, true, maxval, threshold, error); break;
-    case '5': ok = read_grey(scan, &result, 1, false, maxval, threshold, error); break;
-    case '3': ok = read_grey(scan, &result, 3, true, maxval, threshold, error); break;
-    default: ok = read_grey(scan, &result, 3, false, maxval, threshold, error); break;
+    if (bilevel) {
+        Bitmap result(width, height);
+        if (!(kind == '1' ? read_p1(scan, &result, error) : read_p4(scan, &result, error))) return false;
+        sink->put_bilevel(std::move(result));
+        return true;
     }
-    if (!ok) return false;
-    *page = std::move(result);
+    if (!sink->start_grey(width, height, true, false, error)) return false;
+    const uint32_t channels = kind == '3' || kind == '6' ? 3 : 1;
+    return read_grey(scan, sink, width, height, channels, kind == '2' || kind == '3', maxval, error);
+}
+
+bool read_pnm(FILE* in, Bitmap* page, uint8_t threshold, std::string* error)
+{
+    PageSink sink(page, threshold);
+    if (!read_pnm_to(in, &sink, error)) return false;
+    sink.commit();
+    return true;
+}
+
+bool read_pnm_image(FILE* in, PageImage* page, std::string* error)
+{
+    PageSink sink(page);
+    if (!read_pnm_to(in, &sink, error)) return false;
+    sink.commit();
     return true;
 }
 

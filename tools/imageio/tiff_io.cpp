@@ -9,6 +9,7 @@
 
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/page_limits.h"
+#include "tools/imageio/page_sink.h"
 
 namespace {
 
@@ -140,14 +141,17 @@ bool read_bilevel(TIFF* tiff, Bitmap* page, bool ones_are_white)
     return true;
 }
 
-// Rows of a band of the RGBA reading into the page through the threshold.
-void threshold_band(const uint32_t* pixel, uint32_t first_row, uint32_t rows, uint8_t threshold, Bitmap* page)
+// Rows of a band of the RGBA reading into the sink, laid over white and
+// weighed to grey.
+void put_band(const uint32_t* pixel, uint32_t width, uint32_t first_row, uint32_t rows,
+              std::vector<uint8_t>* grey, PageSink* sink)
 {
-    for (uint32_t y = first_row; y < first_row + rows; ++y)
-        for (uint32_t x = 0; x < page->width; ++x, ++pixel) {
-            const uint32_t grey = grey_over_white(TIFFGetR(*pixel), TIFFGetG(*pixel), TIFFGetB(*pixel), TIFFGetA(*pixel));
-            if (grey_is_ink(grey, threshold)) page->set_ink(x, y);
-        }
+    for (uint32_t y = first_row; y < first_row + rows; ++y) {
+        for (uint32_t x = 0; x < width; ++x, ++pixel)
+            (*grey)[x] = static_cast<uint8_t>(
+                grey_over_white(TIFFGetR(*pixel), TIFFGetG(*pixel), TIFFGetB(*pixel), TIFFGetA(*pixel)));
+        sink->put_grey_row(y, grey->data());
+    }
 }
 
 // Whole strips (or rows of tiles) a band, about 4 M pixels, so each strip
@@ -165,7 +169,7 @@ uint32_t rgba_band_rows(TIFF* tiff, uint32_t width, uint32_t height)
     return static_cast<uint32_t>(std::min<uint64_t>(height, units * unit));
 }
 
-bool read_rgba(TIFF* tiff, Bitmap* page, uint8_t threshold, MemoryTiff* m)
+bool read_rgba(TIFF* tiff, uint32_t width, uint32_t height, bool stored_bilevel, PageSink* sink, MemoryTiff* m)
 {
     char why[1024] = {};
     TIFFRGBAImage image;
@@ -173,7 +177,6 @@ bool read_rgba(TIFF* tiff, Bitmap* page, uint8_t threshold, MemoryTiff* m)
         if (m->message.empty()) m->message = why;
         return false;
     }
-    const uint32_t width = page->width, height = page->height;
     const uint32_t band = rgba_band_rows(tiff, width, height);
     if (uint64_t{width} * band > kMostColourPixels) {
         TIFFRGBAImageEnd(&image);
@@ -181,13 +184,18 @@ bool read_rgba(TIFF* tiff, Bitmap* page, uint8_t threshold, MemoryTiff* m)
                      std::to_string(height) + ")";
         return false;
     }
+    // The size is the header's claim: rows are allocated as they are read.
+    if (!sink->start_grey(width, height, false, stored_bilevel, &m->message)) {
+        TIFFRGBAImageEnd(&image);
+        return false;
+    }
     image.req_orientation = ORIENTATION_TOPLEFT;
     // Files stored bottom up give their first rows to the bottom of the page.
     const bool bottom_up = image.orientation == ORIENTATION_BOTRIGHT || image.orientation == ORIENTATION_BOTLEFT ||
                            image.orientation == ORIENTATION_RIGHTBOT || image.orientation == ORIENTATION_LEFTBOT;
     std::vector<uint32_t> raster;
+    std::vector<uint8_t> grey(width);
     bool ok = true;
-    grow_to(page, 0);
     for (uint32_t row = 0; ok && row < height; row += band) {
         const uint32_t rows = std::min(band, height - row);
         raster.assign(size_t{width} * rows, 0);
@@ -197,14 +205,14 @@ bool read_rgba(TIFF* tiff, Bitmap* page, uint8_t threshold, MemoryTiff* m)
         if (!ok) break;
         // The page is only grown here, so its last rows wait for a
         // bottom-up file's first band.
-        if (page->height < row + rows) grow_to(page, bottom_up ? height : row + rows);
-        threshold_band(raster.data(), bottom_up ? height - row - rows : row, rows, threshold, page);
+        sink->grow_to(bottom_up ? height : row + rows);
+        put_band(raster.data(), width, bottom_up ? height - row - rows : row, rows, &grey, sink);
     }
     TIFFRGBAImageEnd(&image);
     return ok;
 }
 
-bool read_open(TIFF* tiff, Bitmap* page, uint8_t threshold, MemoryTiff* m, std::string* error)
+bool read_open(TIFF* tiff, PageSink* sink, MemoryTiff* m, std::string* error)
 {
     uint32_t width = 0, height = 0;
     uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISWHITE;
@@ -215,20 +223,20 @@ bool read_open(TIFF* tiff, Bitmap* page, uint8_t threshold, MemoryTiff* m, std::
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
 
-    // The size is the header's claim: rows are allocated as they are read.
-    Bitmap result;
-    result.width = width;
-    result.height = height;
-    result.stride = (width + 7) / 8;
     const bool bilevel = bits == 1 && samples == 1 &&
                          (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
-    bool ok;
-    if (bilevel && !TIFFIsTiled(tiff))
-        ok = read_bilevel(tiff, &result, photometric == PHOTOMETRIC_MINISBLACK);
-    else
-        ok = read_rgba(tiff, &result, bilevel ? 128 : threshold, m);
-    if (!ok) return fail(error, *m, "damaged TIFF image data");
-    *page = std::move(result);
+    if (bilevel && !TIFFIsTiled(tiff)) {
+        // The size is the header's claim: rows are allocated as they are read.
+        Bitmap result;
+        result.width = width;
+        result.height = height;
+        result.stride = (width + 7) / 8;
+        if (!read_bilevel(tiff, &result, photometric == PHOTOMETRIC_MINISBLACK))
+            return fail(error, *m, "damaged TIFF image data");
+        sink->put_bilevel(std::move(result));
+        return true;
+    }
+    if (!read_rgba(tiff, width, height, bilevel, sink, m)) return fail(error, *m, "damaged TIFF image data");
     return true;
 }
 
@@ -256,16 +264,32 @@ bool write_open(TIFF* tiff, const Bitmap& page, bool compress)
 
 }  // namespace
 
-bool read_tiff_bytes(const uint8_t* data, size_t size, Bitmap* page, uint8_t threshold, std::string* error)
+bool read_tiff_to(const uint8_t* data, size_t size, PageSink* sink, std::string* error)
 {
     MemoryTiff m;
     m.data = data;
     m.size = size;
     TIFF* tiff = open_memory(&m, "r");
     if (tiff == nullptr) return fail(error, m, "not a TIFF file");
-    const bool ok = read_open(tiff, page, threshold, &m, error);
+    const bool ok = read_open(tiff, sink, &m, error);
     TIFFClose(tiff);
     return ok;
+}
+
+bool read_tiff_bytes(const uint8_t* data, size_t size, Bitmap* page, uint8_t threshold, std::string* error)
+{
+    PageSink sink(page, threshold);
+    if (!read_tiff_to(data, size, &sink, error)) return false;
+    sink.commit();
+    return true;
+}
+
+bool read_tiff_bytes_image(const uint8_t* data, size_t size, PageImage* page, std::string* error)
+{
+    PageSink sink(page);
+    if (!read_tiff_to(data, size, &sink, error)) return false;
+    sink.commit();
+    return true;
 }
 
 bool read_tiff(const std::string& path, Bitmap* page, uint8_t threshold, std::string* error)

@@ -1,0 +1,266 @@
+// The page's skew from the bottoms of its text components.
+#include "tools/ocrpage/skew.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tools/ocrpage/layout.h"
+
+namespace {
+
+constexpr double kDegree = M_PI / 180.0;
+constexpr double kCoarseStep = 0.1;  // degrees
+constexpr double kFineStep = 0.01;
+// Fewer bottoms than this, or a pile-up weaker than this, is no text.
+constexpr uint32_t kFewestBottoms = 6;
+constexpr double kWeakest = 2.0;
+// Components of fewer pixels do not count towards the typical height: on a
+// sparse page with salt-and-pepper noise the noise, weighed by its ink as
+// the layout weighs it, can outweigh the text, and noise clumps this large
+// are rare (well under one a page at 4 % noise).
+constexpr uint32_t kLeastInkForHeight = 8;
+
+// The median height of the components of at least kLeastInkForHeight
+// pixels, each weighted by its ink; 0 when there are none.
+int32_t typical_height(const PageInk& ink)
+{
+    std::vector<std::pair<int32_t, uint32_t>> heights;
+    uint64_t total = 0;
+    for (const Component& c : ink.components) {
+        if (c.pixels < kLeastInkForHeight) continue;
+        heights.push_back({c.box.height(), c.pixels});
+        total += c.pixels;
+    }
+    if (heights.empty()) return 0;
+    std::sort(heights.begin(), heights.end());
+    uint64_t seen = 0;
+    for (const auto& [h, pixels] : heights) {
+        seen += pixels;
+        if (seen * 2 >= total) return h;
+    }
+    return heights.back().first;
+}
+
+// Bottom edges of the text components, about the page centre, each with
+// its height class. Marks that stand above the baseline (the filler "<" of
+// travel documents, dashes) make rows of their own parallel to the
+// baselines; a line of letters then a run of filler would pile up best
+// tilted so that the two rows meet. Bottoms pile up only with bottoms of
+// components of about their height, so the rows of different marks never
+// meet, and each is level at the lines' angle.
+struct Bottoms {
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<uint32_t> height_class;
+    uint32_t classes = 0;
+    double reach = 0;  // no bottom lies further from the centre
+};
+
+// Heights in classes a fifth apart, from a third of the typical height
+// (the least a text component has) up.
+constexpr double kClassRatio = 1.2;
+
+Bottoms text_bottoms(const Bitmap& page, const PageInk& ink, int32_t height)
+{
+    Bottoms b;
+    const double cx = page.width / 2.0, cy = page.height / 2.0;
+    const double least = height / 3.0;
+    const double per_class = 1 / std::log(kClassRatio);
+    for (const Component& c : ink.components) {
+        if (is_speck(c, height) || is_graphic(c, height) || c.box.height() < least) continue;
+        b.x.push_back((c.box.x0 + c.box.x1) / 2.0 - cx);
+        b.y.push_back(c.box.y1 - cy);
+        const uint32_t k = static_cast<uint32_t>(std::log(c.box.height() / least) * per_class);
+        b.height_class.push_back(k);
+        b.classes = std::max(b.classes, k + 1);
+    }
+    b.reach = std::hypot(cx, cy) + 2;
+    return b;
+}
+
+// Row counts of the bottoms projected across a trial angle: a bottom's row
+// is its distance along the lines' normal, p = x sin + y cos, which is the
+// same for every point of a line that rises to the right at that angle.
+class Projection {
+public:
+    explicit Projection(const Bottoms& b)
+        : b_(b), offset_(b.reach + 1), rows_(static_cast<uint32_t>(2 * offset_) + 3),
+          counts_(size_t{rows_} * b.classes, 0), base_(b.x.size()), bin_(b.x.size())
+    {
+        for (size_t i = 0; i < base_.size(); ++i) base_[i] = b.height_class[i] * rows_;
+    }
+
+    // The sum of the squared row counts at `degrees`, found as the counts
+    // grow (each bottom adds twice the count before it, plus one).
+    uint64_t sharpness(double degrees)
+    {
+        const double s = std::sin(degrees * kDegree), c = std::cos(degrees * kDegree);
+        const size_t n = b_.x.size();
+        const double* const x = b_.x.data();
+        const double* const y = b_.y.data();
+        const uint32_t* const base = base_.data();
+        uint32_t* const bin = bin_.data();
+        uint32_t* const count = counts_.data();
+        uint64_t sum = 0;
+        for (size_t i = 0; i < n; ++i) bin[i] = base[i] + static_cast<uint32_t>(x[i] * s + y[i] * c + offset_);
+        for (size_t i = 0; i < n; ++i) sum += 2 * count[bin[i]]++ + 1;
+        for (size_t i = 0; i < n; ++i) count[bin[i]] = 0;
+        return sum;
+    }
+
+private:
+    const Bottoms& b_;
+    double offset_;
+    uint32_t rows_;
+    std::vector<uint32_t> counts_;  // rows_ a height class
+    std::vector<uint32_t> base_;    // each bottom's class's first row
+    std::vector<uint32_t> bin_;
+};
+
+struct Fit {
+    double degrees = 0;
+    uint32_t on_baselines = 0;
+    uint32_t baselines = 0;
+};
+
+// The angle refined from `degrees` by least squares: the bottoms within a
+// pixel and a half of a row where at least four pile up make a baseline
+// each; one slope through all of them, each baseline its own offset, read
+// in the frame turned by `degrees`. Bottoms that miss the first fit by more
+// than a pixel (round letters, noise on a stroke) are left out of the
+// second.
+Fit refine(const Bottoms& b, double degrees)
+{
+    const double s = std::sin(degrees * kDegree), c = std::cos(degrees * kDegree);
+    const size_t n = b.x.size();
+    const double offset = b.reach + 1;
+    std::vector<double> p(n), q(n);
+    const size_t rows = static_cast<size_t>(2 * offset) + 3;
+    std::vector<uint32_t> counts(rows * b.classes, 0);
+    std::vector<size_t> row_of(n);
+    for (size_t i = 0; i < n; ++i) {
+        p[i] = b.x[i] * s + b.y[i] * c + offset;
+        q[i] = b.x[i] * c - b.y[i] * s;
+        row_of[i] = b.height_class[i] * rows + static_cast<size_t>(p[i]);
+        ++counts[row_of[i]];
+    }
+    // Baselines: rows whose count with their neighbours is a local most of
+    // at least four, each claiming the row either side; a row already
+    // claimed cannot start another.
+    // Rows of one class only: the first and last of each class have a
+    // neighbour on one side.
+    const size_t bins = counts.size();
+    const auto triple = [&](size_t r) {
+        const size_t in_class = r % rows;
+        return counts[r] + (in_class > 0 ? counts[r - 1] : 0) + (in_class + 1 < rows ? counts[r + 1] : 0);
+    };
+    std::vector<int32_t> line_of(bins, -1);
+    int32_t lines = 0;
+    for (size_t r = 0; r < bins; ++r) {
+        const uint32_t t = triple(r);
+        if (t < 4 || counts[r] == 0 || line_of[r] >= 0) continue;
+        const size_t in_class = r % rows;
+        if ((in_class > 0 && triple(r - 1) > t) || (in_class + 1 < rows && triple(r + 1) >= t)) continue;
+        const size_t first = in_class > 0 ? r - 1 : r, last = in_class + 1 < rows ? r + 1 : r;
+        for (size_t k = first; k <= last; ++k)
+            if (line_of[k] < 0) line_of[k] = lines;
+        ++lines;
+    }
+    std::vector<int32_t> member(n);
+    for (size_t i = 0; i < n; ++i) member[i] = line_of[row_of[i]];
+
+    Fit fit;
+    fit.degrees = degrees;
+    double slope = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        // Per baseline means, then the pooled slope of p on q.
+        std::vector<double> sum_q(static_cast<size_t>(lines), 0), sum_p(static_cast<size_t>(lines), 0);
+        std::vector<uint32_t> count(static_cast<size_t>(lines), 0);
+        for (size_t i = 0; i < n; ++i) {
+            if (member[i] < 0) continue;
+            const size_t l = static_cast<size_t>(member[i]);
+            sum_q[l] += q[i], sum_p[l] += p[i], ++count[l];
+        }
+        double qq = 0, qp = 0;
+        uint32_t used = 0;
+        std::vector<bool> lined(static_cast<size_t>(lines), false);
+        for (size_t i = 0; i < n; ++i) {
+            if (member[i] < 0) continue;
+            const size_t l = static_cast<size_t>(member[i]);
+            if (count[l] < 3) continue;
+            const double dq = q[i] - sum_q[l] / count[l], dp = p[i] - sum_p[l] / count[l];
+            qq += dq * dq, qp += dq * dp, ++used;
+            lined[l] = true;
+        }
+        if (!(qq > 0)) return fit;
+        slope = qp / qq;
+        fit.on_baselines = used;
+        fit.baselines = static_cast<uint32_t>(std::count(lined.begin(), lined.end(), true));
+        if (pass == 0) {
+            for (size_t i = 0; i < n; ++i) {
+                if (member[i] < 0) continue;
+                const size_t l = static_cast<size_t>(member[i]);
+                if (count[l] < 3) continue;
+                const double expected = sum_p[l] / count[l] + slope * (q[i] - sum_q[l] / count[l]);
+                if (std::abs(p[i] - expected) > 1.0) member[i] = -1;
+            }
+        }
+    }
+    // A line that rises at degrees + d falls across the turned frame at
+    // -tan d rows a column.
+    fit.degrees = degrees - std::atan(slope) / kDegree;
+    return fit;
+}
+
+}  // namespace
+
+SkewEstimate estimate_skew(const Bitmap& page)
+{
+    PageInk ink;
+    return estimate_skew(page, &ink);
+}
+
+SkewEstimate estimate_skew(const Bitmap& page, PageInk* ink)
+{
+    SkewEstimate e;
+    find_components(page, ink);
+    e.ink_height = typical_height(*ink);
+    if (e.ink_height == 0) return e;
+    const Bottoms bottoms = text_bottoms(page, *ink, e.ink_height);
+    e.components = static_cast<uint32_t>(bottoms.x.size());
+    if (e.components < kFewestBottoms) return e;
+
+    Projection projection(bottoms);
+    const int steps = static_cast<int>(std::lround(kMostSkewDegrees / kCoarseStep));
+    double best = 0, total = 0;
+    uint64_t best_sharpness = 0;
+    for (int k = -steps; k <= steps; ++k) {
+        const double degrees = k * kCoarseStep;
+        const uint64_t v = projection.sharpness(degrees);
+        total += static_cast<double>(v);
+        if (v > best_sharpness || (v == best_sharpness && std::abs(degrees) < std::abs(best)))
+            best = degrees, best_sharpness = v;
+    }
+    const double mean = total / (2 * steps + 1);
+    const double around = best;
+    const int fine = static_cast<int>(std::lround(1.5 * kCoarseStep / kFineStep));
+    for (int k = -fine; k <= fine; ++k) {
+        const double degrees = around + k * kFineStep;
+        if (k == 0 || std::abs(degrees) > kMostSkewDegrees) continue;
+        const uint64_t v = projection.sharpness(degrees);
+        if (v > best_sharpness) best = degrees, best_sharpness = v;
+    }
+    e.strength = mean > 0 ? static_cast<double>(best_sharpness) / mean : 0;
+    if (e.strength < kWeakest) return e;
+
+    const Fit fit = refine(bottoms, best);
+    e.on_baselines = fit.on_baselines;
+    e.baselines = fit.baselines;
+    if (fit.on_baselines < kFewestBottoms) return e;
+    // The fit moves the angle by less than a step of the fine search unless
+    // the baselines were not lines after all.
+    e.degrees = std::abs(fit.degrees - best) <= kCoarseStep ? fit.degrees : best;
+    e.found = true;
+    return e;
+}
