@@ -110,7 +110,10 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
         for (uint32_t i = 0; i < line.char_count; ++i) {
             const PageChar& c = layout.chars[line.first_char + i];
             const CharReading& r = reading->chars[line.first_char + i];
-            unsure[line.first_char + i] = r.how == HowFound::rejected || near_limit(r);
+            // Not accepted by any search with the family test: a character
+            // that a search accepted, however near its limit, is the font's
+            // to read; learned references of worn instances accept too much.
+            unsure[line.first_char + i] = r.how != HowFound::accepted;
             // Twins stay the font's: learned from the page at the frame's
             // size they would be as alike, and their heights in the font
             // are what tells them apart.
@@ -161,12 +164,14 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
     pass.second = measure_reading(*scratch);
     if (scratch->chars.size() != reading->chars.size() || !better(pass.first, pass.second)) return pass;
     // Only what the first reading was unsure of is taken from the second,
-    // where the second is sure of it: a character that the font read well
-    // keeps that reading.
+    // where the second is sure of it and its own references cover it better
+    // than the font's did: a character that the font accepted keeps that
+    // reading.
     for (size_t k = 0; k < reading->chars.size(); ++k) {
         CharReading& mine = reading->chars[k];
         const CharReading& again = scratch->chars[k];
-        if (!unsure[k] || again.how == HowFound::rejected || near_limit(again) || again.code == mine.code) continue;
+        if (!unsure[k] || again.code == mine.code || !confident(again, layout.chars[k]) || again.total >= mine.total)
+            continue;
         mine = again;
         mine.second_pass = true;
         ++pass.changed;

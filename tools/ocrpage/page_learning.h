@@ -45,7 +45,7 @@ struct SecondPass {
 // characters, reads the page again with them in place of the font's into
 // *scratch and, when the second reading is the better by the engine's
 // measures, takes from it every character that the first was unsure of
-// (not accepted, or near its limit) and the second is sure of (marked
+// (no search with the family test accepted it) and the second is sure of (marked
 // second_pass; its record is a slot of the learned font). The engine holds
 // the given font again afterwards.
 SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& options, const FontGeometry& geometry,
