@@ -28,7 +28,7 @@ bool read_with_fonts(const Bitmap& page, std::vector<FontUsed>* fonts, const Pip
         if (!prepare_reading_font(font.file, options.codes, &font.geometry, error)) return false;
         PageReading* mine = i == 0 ? reading : &other;
         read_page(page, font.geometry, options.read, mine);
-        passes->push_back(options.second_pass ? read_again_with_own_cut(page, options.read, font.geometry, mine, &scratch)
+        passes->push_back(options.second_pass && !getenv("NO_SP") ? read_again_with_own_cut(page, options.read, font.geometry, mine, &scratch)
                                               : SecondPass{});
         if (i > 0) keep_better_lines(reading, other, static_cast<uint8_t>(i));
     }
@@ -106,7 +106,7 @@ bool read_page_image_with(const PageImage& image, std::vector<FontUsed>* fonts, 
 
     // Under uneven light, or when the global cut reads poorly, the page is
     // cut by its local light too, and the better reading is kept.
-    if (image.grey_source && options.threshold <= 0 && stats.contrast) {
+    if (image.grey_source && options.threshold <= 0 && stats.contrast && !getenv("NO_SAUVOLA")) {
         const ReadingMeasures m = measure_reading(*reading);
         if (!stats.holds_ink || m.characters == 0 || m.near >= kSecondPassNearShare * m.characters) {
             static PageReading local;
