@@ -25,7 +25,7 @@ def _redraw(font, glyph_name, transform, advance):
 def make_cut(source, target, chevron_height=1.0, width=1.0):
     """Writes an OpenType cut of source: the "<" scaled vertically about its centre by
     chevron_height, every glyph and advance scaled horizontally by width."""
-    font = TTFont(source)
+    font = TTFont(source, recalcTimestamp=False)
     hmtx = font["hmtx"]
     glyphs = font.getGlyphSet()
     less = font.getBestCmap()[ord("<")]

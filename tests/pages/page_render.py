@@ -46,7 +46,7 @@ def area_reduce(ink, factor=OVERSAMPLE):
     hp, wp = -h % factor, -w % factor
     padded = np.pad(ink, ((0, hp), (0, wp)))
     blocks = padded.reshape(padded.shape[0] // factor, factor, padded.shape[1] // factor, factor)
-    cover = blocks.mean(axis=(1, 3))
+    cover = blocks.sum(axis=(1, 3), dtype=np.uint16).astype(np.float32) / (factor * factor)
     return np.round(255.0 * (1.0 - cover)).astype(np.uint8)
 
 

@@ -12,6 +12,14 @@ namespace {
 constexpr double kDegree = M_PI / 180.0;
 constexpr double kCoarseStep = 0.1;  // degrees
 constexpr double kFineStep = 0.01;
+// Refits until the angle moves less than kSettled degrees, at most
+// kMostRefits times. The sharpest pile-up alone is within about 0.06
+// degrees on the pages tried; a fit further from it than kFarthestFit has
+// mixed rows of different marks (a run of filler beside a run of letters),
+// and is not trusted.
+constexpr int kMostRefits = 4;
+constexpr double kSettled = 0.002;
+constexpr double kFarthestFit = 0.05;
 // Fewer bottoms than this, or a pile-up weaker than this, is no text.
 constexpr uint32_t kFewestBottoms = 6;
 constexpr double kWeakest = 2.0;
@@ -61,6 +69,36 @@ struct Bottoms {
 // (the least a text component has) up.
 constexpr double kClassRatio = 1.2;
 
+// The row under a component's bottom edge, passing over specks of noise
+// stuck to it: a bottom row that holds less than a third of the ink of the
+// row above it, or a single pixel, is noise (half the characters of a page
+// with 4 % salt and pepper have some under them), unless that walk would
+// climb more than a quarter of the typical height.
+int32_t bottom_of(const PageInk& ink, const Component& c, int32_t height)
+{
+    const uint32_t* const first = ink.component_runs.data() + c.first_run;
+    const uint32_t* at = first + c.run_count;
+    // The ink of the row that ends at `at` (runs before it), moving `at`
+    // to that row's first run.
+    const auto row_ink = [&](int32_t* row) {
+        *row = ink.runs[at[-1]].y;
+        int32_t sum = 0;
+        for (; at != first && ink.runs[at[-1]].y == *row; --at) sum += ink.runs[at[-1]].x1 - ink.runs[at[-1]].x0;
+        return sum;
+    };
+    int32_t row = 0;
+    int32_t below = row_ink(&row);
+    const int32_t lowest = row;
+    while (at != first && lowest - row < height / 4) {
+        int32_t above_row = 0;
+        const int32_t above = row_ink(&above_row);
+        if (below >= 2 && below * 3 >= above) break;
+        below = above, row = above_row;
+    }
+    if (below < 2 || lowest - row >= height / 4) return c.box.y1;
+    return row + 1;
+}
+
 Bottoms text_bottoms(const Bitmap& page, const PageInk& ink, int32_t height)
 {
     Bottoms b;
@@ -70,7 +108,7 @@ Bottoms text_bottoms(const Bitmap& page, const PageInk& ink, int32_t height)
     for (const Component& c : ink.components) {
         if (is_speck(c, height) || is_graphic(c, height) || c.box.height() < least) continue;
         b.x.push_back((c.box.x0 + c.box.x1) / 2.0 - cx);
-        b.y.push_back(c.box.y1 - cy);
+        b.y.push_back(bottom_of(ink, c, height) - cy);
         const uint32_t k = static_cast<uint32_t>(std::log(c.box.height() / least) * per_class);
         b.height_class.push_back(k);
         b.classes = std::max(b.classes, k + 1);
@@ -86,14 +124,18 @@ class Projection {
 public:
     explicit Projection(const Bottoms& b)
         : b_(b), offset_(b.reach + 1), rows_(static_cast<uint32_t>(2 * offset_) + 3),
-          counts_(size_t{rows_} * b.classes, 0), base_(b.x.size()), bin_(b.x.size())
+          counts_(size_t{rows_} * b.classes, 0), base_(b.x.size()), bin_(b.x.size()), share_(b.x.size())
     {
         for (size_t i = 0; i < base_.size(); ++i) base_[i] = b.height_class[i] * rows_;
     }
 
     // The sum of the squared row counts at `degrees`, found as the counts
-    // grow (each bottom adds twice the count before it, plus one).
-    uint64_t sharpness(double degrees)
+    // grow (a bottom of weight w adds 2 w count + w^2). Each bottom is
+    // shared between the two rows it falls between, by its nearness to
+    // each: the sum then changes smoothly with the angle, and its most lies
+    // closer to the lines' angle than a pixel at a line's end, where whole
+    // counts would leave a page of a few short lines a plateau.
+    double sharpness(double degrees)
     {
         const double s = std::sin(degrees * kDegree), c = std::cos(degrees * kDegree);
         const size_t n = b_.x.size();
@@ -101,11 +143,23 @@ public:
         const double* const y = b_.y.data();
         const uint32_t* const base = base_.data();
         uint32_t* const bin = bin_.data();
-        uint32_t* const count = counts_.data();
-        uint64_t sum = 0;
-        for (size_t i = 0; i < n; ++i) bin[i] = base[i] + static_cast<uint32_t>(x[i] * s + y[i] * c + offset_);
-        for (size_t i = 0; i < n; ++i) sum += 2 * count[bin[i]]++ + 1;
-        for (size_t i = 0; i < n; ++i) count[bin[i]] = 0;
+        float* const share = share_.data();
+        float* const count = counts_.data();
+        for (size_t i = 0; i < n; ++i) {
+            const double p = x[i] * s + y[i] * c + offset_;
+            const uint32_t row = static_cast<uint32_t>(p);
+            bin[i] = base[i] + row;
+            share[i] = static_cast<float>(p - row);
+        }
+        double sum = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const float upper = 1 - share[i], lower = share[i];
+            float* const at = count + bin[i];
+            sum += (2 * at[0] + upper) * upper + (2 * at[1] + lower) * lower;
+            at[0] += upper;
+            at[1] += lower;
+        }
+        for (size_t i = 0; i < n; ++i) count[bin[i]] = count[bin[i] + 1] = 0;
         return sum;
     }
 
@@ -113,9 +167,10 @@ private:
     const Bottoms& b_;
     double offset_;
     uint32_t rows_;
-    std::vector<uint32_t> counts_;  // rows_ a height class
+    std::vector<float> counts_;     // rows_ a height class
     std::vector<uint32_t> base_;    // each bottom's class's first row
-    std::vector<uint32_t> bin_;
+    std::vector<uint32_t> bin_;     // the row above each bottom
+    std::vector<float> share_;      // its share of the row below
 };
 
 struct Fit {
@@ -145,26 +200,32 @@ Fit refine(const Bottoms& b, double degrees)
         row_of[i] = b.height_class[i] * rows + static_cast<size_t>(p[i]);
         ++counts[row_of[i]];
     }
-    // Baselines: rows whose count with their neighbours is a local most of
-    // at least four, each claiming the row either side; a row already
-    // claimed cannot start another.
-    // Rows of one class only: the first and last of each class have a
-    // neighbour on one side.
-    const size_t bins = counts.size();
+    // Baselines: the rows that pile up most with the rows either side (at
+    // least four bottoms), taken most first, each claiming those three
+    // rows; a row next to one claimed cannot start another. Rows of one
+    // class only: the first and last row of a class have a neighbour on
+    // one side.
     const auto triple = [&](size_t r) {
         const size_t in_class = r % rows;
         return counts[r] + (in_class > 0 ? counts[r - 1] : 0) + (in_class + 1 < rows ? counts[r + 1] : 0);
     };
-    std::vector<int32_t> line_of(bins, -1);
+    std::vector<size_t> occupied(row_of);
+    std::sort(occupied.begin(), occupied.end());
+    occupied.erase(std::unique(occupied.begin(), occupied.end()), occupied.end());
+    std::stable_sort(occupied.begin(), occupied.end(), [&](size_t a, size_t b) {
+        const uint32_t ta = triple(a), tb = triple(b);
+        return ta != tb ? ta > tb : counts[a] > counts[b];
+    });
+    std::vector<int32_t> line_of(counts.size(), -1);
     int32_t lines = 0;
-    for (size_t r = 0; r < bins; ++r) {
-        const uint32_t t = triple(r);
-        if (t < 4 || counts[r] == 0 || line_of[r] >= 0) continue;
+    for (size_t r : occupied) {
+        if (triple(r) < 4) break;
         const size_t in_class = r % rows;
-        if ((in_class > 0 && triple(r - 1) > t) || (in_class + 1 < rows && triple(r + 1) >= t)) continue;
         const size_t first = in_class > 0 ? r - 1 : r, last = in_class + 1 < rows ? r + 1 : r;
-        for (size_t k = first; k <= last; ++k)
-            if (line_of[k] < 0) line_of[k] = lines;
+        bool free = true;
+        for (size_t k = first; k <= last; ++k) free = free && line_of[k] < 0;
+        if (!free) continue;
+        for (size_t k = first; k <= last; ++k) line_of[k] = lines;
         ++lines;
     }
     std::vector<int32_t> member(n);
@@ -234,33 +295,54 @@ SkewEstimate estimate_skew(const Bitmap& page, PageInk* ink)
     Projection projection(bottoms);
     const int steps = static_cast<int>(std::lround(kMostSkewDegrees / kCoarseStep));
     double best = 0, total = 0;
-    uint64_t best_sharpness = 0;
+    double best_sharpness = 0;
     for (int k = -steps; k <= steps; ++k) {
         const double degrees = k * kCoarseStep;
-        const uint64_t v = projection.sharpness(degrees);
-        total += static_cast<double>(v);
+        const double v = projection.sharpness(degrees);
+        total += v;
         if (v > best_sharpness || (v == best_sharpness && std::abs(degrees) < std::abs(best)))
             best = degrees, best_sharpness = v;
     }
     const double mean = total / (2 * steps + 1);
     const double around = best;
     const int fine = static_cast<int>(std::lround(1.5 * kCoarseStep / kFineStep));
+    std::vector<double> fine_sharpness(static_cast<size_t>(2 * fine + 1), 0);
+    int best_k = 0;
     for (int k = -fine; k <= fine; ++k) {
         const double degrees = around + k * kFineStep;
-        if (k == 0 || std::abs(degrees) > kMostSkewDegrees) continue;
-        const uint64_t v = projection.sharpness(degrees);
-        if (v > best_sharpness) best = degrees, best_sharpness = v;
+        if (std::abs(degrees) > kMostSkewDegrees) continue;
+        const double v = k == 0 ? best_sharpness : projection.sharpness(degrees);
+        fine_sharpness[static_cast<size_t>(k + fine)] = v;
+        if (v > best_sharpness) best = degrees, best_sharpness = v, best_k = k;
     }
-    e.strength = mean > 0 ? static_cast<double>(best_sharpness) / mean : 0;
+    // Between fine steps: the top of the parabola through the best step
+    // and its neighbours.
+    if (best_k > -fine && best_k < fine) {
+        const double before = fine_sharpness[static_cast<size_t>(best_k + fine - 1)];
+        const double after = fine_sharpness[static_cast<size_t>(best_k + fine + 1)];
+        const double bend = before - 2 * best_sharpness + after;
+        if (before > 0 && after > 0 && bend < 0) best += 0.5 * (before - after) / bend * kFineStep;
+    }
+    e.strength = mean > 0 ? best_sharpness / mean : 0;
     if (e.strength < kWeakest) return e;
 
-    const Fit fit = refine(bottoms, best);
+    // On a page of a few short lines the sharpest pile-up can miss the
+    // lines' angle by a pixel at a line's end, and the baselines found
+    // there hold a few bottoms of the rows beside them: the fit is taken
+    // again from the angle it found until it settles.
+    Fit fit = refine(bottoms, best);
+    for (int pass = 0; pass < kMostRefits && fit.on_baselines >= kFewestBottoms; ++pass) {
+        const Fit again = refine(bottoms, fit.degrees);
+        const bool settled = std::abs(again.degrees - fit.degrees) < kSettled;
+        if (again.on_baselines >= kFewestBottoms) fit = again;
+        if (settled) break;
+    }
     e.on_baselines = fit.on_baselines;
     e.baselines = fit.baselines;
     if (fit.on_baselines < kFewestBottoms) return e;
-    // The fit moves the angle by less than a step of the fine search unless
+    // The fit stays within a few fine steps of the pile-up's angle unless
     // the baselines were not lines after all.
-    e.degrees = std::abs(fit.degrees - best) <= kCoarseStep ? fit.degrees : best;
+    e.degrees = std::abs(fit.degrees - best) <= kFarthestFit ? fit.degrees : best;
     e.found = true;
     return e;
 }
