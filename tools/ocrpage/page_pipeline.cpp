@@ -1,6 +1,8 @@
 // From a page image to its reading.
 #include "tools/ocrpage/page_pipeline.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "tools/imageio/binarize.h"
@@ -28,7 +30,7 @@ bool read_with_fonts(const Bitmap& page, std::vector<FontUsed>* fonts, const Pip
         if (!prepare_reading_font(font.file, options.codes, &font.geometry, error)) return false;
         PageReading* mine = i == 0 ? reading : &other;
         read_page(page, font.geometry, options.read, mine);
-        passes->push_back(options.second_pass && !getenv("NO_SP") ? read_again_with_own_cut(page, options.read, font.geometry, mine, &scratch)
+        passes->push_back(options.second_pass ? read_again_with_own_cut(page, options.read, font.geometry, mine, &scratch)
                                               : SecondPass{});
         if (i > 0) keep_better_lines(reading, other, static_cast<uint8_t>(i));
     }
@@ -50,36 +52,61 @@ bool has_ink(const Bitmap& page)
     return false;
 }
 
-}  // namespace
 
-Bitmap level_page(const PageImage& image, int threshold, PageNotes* notes, GreyStats* stats, Greymap* straight)
+// The ways a grey page is cut: at a global threshold, or by its local light.
+struct Cut {
+    const char* name;
+    int threshold;  // or -1: Sauvola's
+};
+
+// Otsu's threshold of the part of the histogram darker than Otsu's own: on
+// a page of three greys (ink, a printed picture or pattern, paper) the
+// first split can fall between paper and the rest.
+int darker_otsu(const GreyStats& stats)
 {
-    *notes = PageNotes{};
-    notes->grey_source = image.grey_source;
-    notes->width = image.grey_source ? image.grey.width : image.bilevel.width;
-    notes->height = image.grey_source ? image.grey.height : image.bilevel.height;
-    *stats = GreyStats{};
-    *straight = Greymap{};
+    std::array<uint64_t, 256> darker{};
+    for (int g = 0; g < stats.otsu; ++g) darker[static_cast<size_t>(g)] = stats.histogram[static_cast<size_t>(g)];
+    const int t = otsu_threshold(darker);
+    return t > 0 && t < stats.otsu ? t : -1;
+}
+
+Bitmap cut_grey(const Greymap& grey, const Cut& cut, int32_t ink_height)
+{
+    if (cut.threshold > 0) return threshold_grey(grey, static_cast<uint8_t>(cut.threshold));
+    return sauvola_binarize(grey, sauvola_window(ink_height));
+}
+
+// The page cut, its skew measured on that cut and undone (the grey turned
+// and cut again), as notes record.
+Bitmap level_cut(const PageImage& image, const Cut& cut, const GreyStats& stats, PageNotes* notes)
+{
+    static PageInk ink;
     Bitmap page;
     if (!image.grey_source) {
         page = image.bilevel;
-        notes->binarization = "bilevel";
+    } else if (cut.threshold > 0 || stats.contrast) {
+        // Sauvola's window before the skew is known: the page's typical ink
+        // height on its global cut.
+        int32_t height = 0;
+        if (cut.threshold < 0) {
+            Bitmap global = threshold_grey(image.grey, stats.otsu);
+            height = estimate_skew(global, &ink).ink_height;
+        }
+        page = cut_grey(image.grey, cut, height);
     } else {
-        *stats = grey_stats(image.grey);
-        notes->threshold = threshold > 0 ? threshold : stats->otsu;
-        notes->binarization = threshold > 0 ? "threshold" : "otsu";
         // A page of one grey has nothing to cut: it is paper.
-        page = threshold > 0 || stats->contrast ? threshold_grey(image.grey, static_cast<uint8_t>(notes->threshold))
-                                                : Bitmap(notes->width, notes->height);
+        page = Bitmap(image.grey.width, image.grey.height);
     }
-    static PageInk ink;
+    notes->binarization = image.grey_source ? cut.name : "bilevel";
+    notes->threshold = image.grey_source ? cut.threshold : -1;
     notes->skew = estimate_skew(page, &ink);
+    notes->straightened = false;
     if (!notes->skew.found || std::abs(notes->skew.degrees) < kLeastStraightenedDegrees) return page;
     if (image.grey_source) {
-        *straight = rotate_grey(image.grey, -notes->skew.degrees);
-        if (straight->grey.empty()) return page;
+        const Greymap straight = rotate_grey(image.grey, -notes->skew.degrees);
+        if (straight.grey.empty()) return page;
         notes->straightened = true;
-        return threshold_grey(*straight, static_cast<uint8_t>(notes->threshold));
+        return cut_grey(straight, cut, notes->skew.ink_height);
     }
     Bitmap turned = rotate_bitmap(page, -notes->skew.degrees);
     if (turned.bits.empty()) return page;
@@ -87,39 +114,52 @@ Bitmap level_page(const PageImage& image, int threshold, PageNotes* notes, GreyS
     return turned;
 }
 
+void start_notes(const PageImage& image, PageNotes* notes)
+{
+    *notes = PageNotes{};
+    notes->grey_source = image.grey_source;
+    notes->width = image.grey_source ? image.grey.width : image.bilevel.width;
+    notes->height = image.grey_source ? image.grey.height : image.bilevel.height;
+}
+
+}  // namespace
+
 Bitmap prepared_page(const PageImage& image, int threshold)
 {
     PageNotes notes;
-    GreyStats stats;
-    Greymap straight;
-    return level_page(image, threshold, &notes, &stats, &straight);
+    start_notes(image, &notes);
+    const GreyStats stats = image.grey_source ? grey_stats(image.grey) : GreyStats{};
+    return level_cut(image, {threshold > 0 ? "threshold" : "otsu", threshold > 0 ? threshold : stats.otsu}, stats,
+                     &notes);
 }
 
 bool read_page_image_with(const PageImage& image, std::vector<FontUsed>* fonts, const PipelineOptions& options,
                           PageReading* reading, PageNotes* notes, std::string* error)
 {
-    GreyStats stats;
-    static Greymap straight;
-    Bitmap page = level_page(image, options.threshold, notes, &stats, &straight);
-    const Greymap* grey = notes->straightened ? &straight : &image.grey;
+    start_notes(image, notes);
+    const GreyStats stats = image.grey_source ? grey_stats(image.grey) : GreyStats{};
+    const bool forced = options.threshold > 0;
+    Bitmap page = level_cut(image, {forced ? "threshold" : "otsu", forced ? options.threshold : stats.otsu}, stats, notes);
     if (!read_with_fonts(page, fonts, options, reading, &notes->second_pass, error)) return false;
 
-    // Under uneven light, or when the global cut reads poorly, the page is
-    // cut by its local light too, and the better reading is kept.
-    if (image.grey_source && options.threshold <= 0 && stats.contrast && !getenv("NO_SAUVOLA")) {
-        const ReadingMeasures m = measure_reading(*reading);
-        if (!stats.holds_ink || m.characters == 0 || m.near >= kSecondPassNearShare * m.characters) {
-            static PageReading local;
-            std::vector<SecondPass> passes;
-            const Bitmap cut = sauvola_binarize(*grey, sauvola_window(notes->skew.ink_height > 0 ? notes->skew.ink_height : reading->layout.ink_height));
-            if (!read_with_fonts(cut, fonts, options, &local, &passes, error)) return false;
-            if (reading_quality(local) > reading_quality(*reading)) {
-                std::swap(*reading, local);
-                notes->second_pass = passes;
-                notes->binarization = "sauvola";
-                notes->threshold = -1;
-                page = cut;
-            }
+    // Under uneven light, on a printed pattern or picture, or wherever the
+    // global cut reads poorly, the page is cut by its local light and below
+    // its pictures' grey too, and the best reading is kept.
+    const ReadingMeasures m = measure_reading(*reading);
+    if (image.grey_source && !forced && stats.contrast &&
+        (!stats.holds_ink || m.characters == 0 || m.near >= kSecondPassNearShare * m.characters)) {
+        std::vector<Cut> cuts{{"sauvola", -1}};
+        const int darker = darker_otsu(stats);
+        if (darker > 0) cuts.push_back({"otsu_dark", darker});
+        static PageReading other;
+        for (const Cut& cut : cuts) {
+            PageNotes tried = *notes;
+            const Bitmap other_page = level_cut(image, cut, stats, &tried);
+            if (!read_with_fonts(other_page, fonts, options, &other, &tried.second_pass, error)) return false;
+            if (reading_quality(other) <= reading_quality(*reading)) continue;
+            std::swap(*reading, other);
+            *notes = tried;
+            page = other_page;
         }
     }
     notes->ink_without_text = reading->layout.lines.empty() && has_ink(page) &&
