@@ -37,7 +37,19 @@ bool confident(const CharReading& r, const PageChar& c)
 struct Votes {
     std::array<uint16_t, kFrameSide * kFrameSide> ink{};
     int instances = 0;
+    void add(const SampleFrame& frame)
+    {
+        for (int32_t y = 0; y < kFrameSide; ++y)
+            for (uint32_t row = frame.rows[y]; row != 0; row &= row - 1)
+                ++ink[static_cast<size_t>(y * kFrameSide + std::countr_zero(row))];
+        ++instances;
+    }
 };
+
+// A code that the page prints in a cut of its own may have no confident
+// instance at all: every one rejected, with that code the nearest. So many
+// rejections with one nearest code are its instances.
+constexpr int kLeastRejectedInstances = 5;
 
 uint32_t shifted_row(const SampleFrame& f, int32_t y, int32_t dx)
 {
@@ -100,8 +112,9 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
     if (pass.first.characters == 0 || pass.first.near < kSecondPassNearShare * pass.first.characters) return pass;
 
     // The confident characters' frames, code by code, as they were read.
-    static Votes votes[256];
+    static Votes votes[256], rejected[256];
     for (Votes& v : votes) v = Votes{};
+    for (Votes& v : rejected) v = Votes{};
     const PageLayout& layout = reading->layout;
     std::vector<bool> unsure(reading->chars.size());
     for (size_t l = 0; l < layout.lines.size(); ++l) {
@@ -118,15 +131,13 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
             // size they would be as alike, and their heights in the font
             // are what tells them apart.
             const uint16_t* twins = nullptr;
-            if (!confident(r, c) || twins_of(&reading->twins, r.record, &twins) != 0) continue;
+            const bool nearest = r.how == HowFound::rejected && r.nearest != kNoRecord && !c.split;
+            if (!nearest && (!confident(r, c) || twins_of(&reading->twins, r.record, &twins) != 0)) continue;
+            const uint16_t slot = nearest ? r.nearest : r.record;
             const int32_t under = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
             const SampleFrame frame =
-                aligned_to(frame_page_character(layout, under, c, scale, geometry.baseline_row), ocr_record(r.record));
-            Votes& v = votes[r.code];
-            for (int32_t y = 0; y < kFrameSide; ++y)
-                for (uint32_t row = frame.rows[y]; row != 0; row &= row - 1)
-                    ++v.ink[static_cast<size_t>(y * kFrameSide + std::countr_zero(row))];
-            ++v.instances;
+                aligned_to(frame_page_character(layout, under, c, scale, geometry.baseline_row), ocr_record(slot));
+            (nearest ? rejected : votes)[ocr_record(slot).code].add(frame);
         }
     }
 
@@ -144,8 +155,9 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
     for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
         ReferenceRecord& ref = ocr_record(slot);
         if (ocr_find_reference(ref.code) != slot) continue;
-        const Votes& v = votes[ref.code];
-        if (v.instances < kLeastInstances) continue;
+        const bool own = votes[ref.code].instances >= kLeastInstances;
+        if (!own && rejected[ref.code].instances < kLeastRejectedInstances) continue;
+        const Votes& v = own ? votes[ref.code] : rejected[ref.code];
         uint32_t rows[kFrameSide] = {};
         for (int32_t y = 0; y < kFrameSide; ++y)
             for (int32_t x = 0; x < kFrameSide; ++x)

@@ -162,7 +162,7 @@ bool read_page_image_with(const PageImage& image, std::vector<FontUsed>* fonts, 
             page = other_page;
         }
     }
-    notes->ink_without_text = reading->layout.lines.empty() && has_ink(page) &&
-                              (!image.grey_source || options.threshold > 0 || stats.contrast);
+    // Grey holds ink by its own figures, whatever cut lost it.
+    notes->ink_without_text = reading->layout.lines.empty() && (image.grey_source ? stats.holds_ink : has_ink(page));
     return true;
 }
