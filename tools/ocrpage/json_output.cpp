@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "tools/ocrpage/page_pipeline.h"
 #include "tools/textpage/utf8.h"
 
 namespace {
@@ -53,12 +54,60 @@ std::string json_string(const std::string& utf8)
     return out + "\"";
 }
 
+namespace {
+
+const char* boolean(bool b) { return b ? "true" : "false"; }
+
+std::string measures(const ReadingMeasures& m)
+{
+    return "{\"characters\": " + std::to_string(m.characters) + ", \"accepted\": " + std::to_string(m.accepted) +
+           ", \"near_limit\": " + std::to_string(m.near) + ", \"rejected\": " + std::to_string(m.rejected) + "}";
+}
+
+std::string page_object(const PageNotes& notes)
+{
+    std::string out = "{\"grey\": " + std::string(boolean(notes.grey_source)) + ", \"binarization\": " +
+                      json_string(notes.binarization) + ", \"threshold\": " +
+                      (notes.threshold < 0 ? std::string("null") : std::to_string(notes.threshold)) +
+                      ", \"skew\": {\"degrees\": " + number(notes.skew.degrees) +
+                      ", \"found\": " + boolean(notes.skew.found) +
+                      ", \"straightened\": " + boolean(notes.straightened) + "}, \"passes\": [";
+    for (size_t i = 0; i < notes.second_pass.size(); ++i) {
+        const SecondPass& p = notes.second_pass[i];
+        out += (i ? ", " : "") + std::string("{\"font\": ") + std::to_string(i) + ", \"winner\": \"" +
+               (p.taken ? "second" : "first") + "\", \"second_tried\": " + boolean(p.tried) +
+               ", \"learned_codes\": " + std::to_string(p.learned) + ", \"learned_from\": " +
+               std::to_string(p.instances) + ", \"changed\": " + std::to_string(p.changed) +
+               ", \"first\": " + measures(p.first);
+        if (p.tried) out += ", \"second\": " + measures(p.second);
+        out += "}";
+    }
+    out += "], \"warnings\": [";
+    if (notes.ink_without_text) out += json_string(kInkWithoutText);
+    return out + "]}";
+}
+
+}  // namespace
+
 std::string reading_json(const PageReading& reading, const std::vector<FontUsed>& fonts, uint32_t width,
                          uint32_t height, const std::string& reject_mark)
 {
+    return reading_json(reading, fonts, width, height, nullptr, reject_mark);
+}
+
+std::string reading_json(const PageReading& reading, const std::vector<FontUsed>& fonts, const PageNotes& notes,
+                         const std::string& reject_mark)
+{
+    return reading_json(reading, fonts, notes.width, notes.height, &notes, reject_mark);
+}
+
+std::string reading_json(const PageReading& reading, const std::vector<FontUsed>& fonts, uint32_t width,
+                         uint32_t height, const PageNotes* notes, const std::string& reject_mark)
+{
     const PageLayout& layout = reading.layout;
-    std::string out = "{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) +
-                      ", \"fonts\": [";
+    std::string out = "{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height);
+    if (notes != nullptr) out += ",\n \"page\": " + page_object(*notes);
+    out += ", \"fonts\": [";
     for (size_t i = 0; i < fonts.size(); ++i) {
         out += (i ? ", " : "") + std::string("{\"file\": ") + json_string(fonts[i].file) +
                ", \"baseline_row\": " + std::to_string(fonts[i].geometry.baseline_row) +
@@ -92,6 +141,7 @@ std::string reading_json(const PageReading& reading, const std::vector<FontUsed>
                    "\"";
             if (r.how == HowFound::accepted) out += ", \"position\": " + std::to_string(r.position);
             if (r.by_proportions) out += ", \"by_proportions\": true";
+            if (r.second_pass) out += ", \"second_pass\": true";
             out += ", \"scale\": " + number(r.scale) + ", \"clipped\": " + (r.clipped ? "true" : "false") +
                    ", \"split\": " + (c.split ? "true" : "false") +
                    ", \"spaces_before\": " + std::to_string(c.spaces_before) + "}";

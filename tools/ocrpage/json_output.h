@@ -24,5 +24,21 @@ struct FontUsed {
 std::string reading_json(const PageReading& reading, const std::vector<FontUsed>& fonts, uint32_t width,
                          uint32_t height, const std::string& reject_mark);
 
+struct PageNotes;
+// The same for a page read through read_page_image_with, with after the
+// size its "page": {"grey", "binarization" ("bilevel", "threshold", "otsu"
+// or "sauvola"), "threshold" (null unless global), "skew": {"degrees" (the
+// lines' angle, counter-clockwise), "found", "straightened"}, "passes": [one
+// a font: {"font", "winner" ("first" or "second": the second pass of the
+// page's own cut), "second_tried", "learned_codes", "learned_from",
+// "changed", "first" and "second": {"characters", "accepted",
+// "near_limit", "rejected"}}], "warnings": [...]}. On a straightened page
+// the boxes are pixels of the straightened page. Characters taken from the
+// second pass say "second_pass": true.
+std::string reading_json(const PageReading& reading, const std::vector<FontUsed>& fonts, const PageNotes& notes,
+                         const std::string& reject_mark);
+std::string reading_json(const PageReading& reading, const std::vector<FontUsed>& fonts, uint32_t width,
+                         uint32_t height, const PageNotes* notes, const std::string& reject_mark);
+
 // A JSON string literal of UTF-8 text.
 std::string json_string(const std::string& utf8);

@@ -17,6 +17,10 @@
 #include "tools/imageio/page_reader.h"
 #include "tools/ocrpage/json_output.h"
 #include "tools/ocrpage/learn.h"
+#include "tools/ocrpage/mrz.h"
+#include "tools/ocrpage/mrz_json.h"
+#include "tools/ocrpage/mrz_reading.h"
+#include "tools/ocrpage/page_pipeline.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/score.h"
@@ -58,8 +62,22 @@ constexpr const char* kUsage =
     "  -a, --also FONT        also read with this font (repeatable), for a page of\n"
     "                         more than one face: each line takes the font whose\n"
     "                         references cover its characters best\n"
-    "  -T, --threshold N      grey and colour pages: ink below this grey (default 128)\n"
+    "  -T, --threshold N      grey and colour pages: ink below this grey (1-255); by\n"
+    "                         default each page is cut at the threshold its own\n"
+    "                         histogram gives (Otsu's method) or, under uneven\n"
+    "                         light, by its local light (Sauvola's method),\n"
+    "                         whichever reads better\n"
     "  -l, --learn TRUTH      learn a font from PAGE, whose text is in TRUTH\n"
+    "  -M, --mrz              travel documents: read PAGE in the MRZ alphabet (A-Z,\n"
+    "                         0-9, <), find every machine-readable zone (TD1: 3\n"
+    "                         lines of 30; TD2: 2 of 36; TD3: 2 of 44; visas), apply\n"
+    "                         the check digits of ICAO Doc 9303 and the fields'\n"
+    "                         kinds, correct the slips of confusable pairs (0/O,\n"
+    "                         1/I, 2/Z, 5/S, 8/B and the font's own) that they\n"
+    "                         explain, and write the corrected zones; with --json\n"
+    "                         the documents too: type, fields, checks, corrections\n"
+    "                         and \"valid\". Exit status 1 when a zone still fails\n"
+    "                         a check, or none is found\n"
     "  -h, --help             this text\n"
     "Each character is framed 32 x 32 on the font's baseline row and searched at\n"
     "position 0, then at the other eight positions, then once without the zone\n"
@@ -77,8 +95,10 @@ constexpr const char* kUsage =
     "reject mark, \"code\" null). \"error\" is otherwise the search's error of the\n"
     "reference read, \"scale\" the resampling factor, \"clipped\" true when the\n"
     "character did not fit the frame.\n"
-    "Exit status: 0 read (a page without ink reads as nothing), 1 an error or a\n"
-    "rate above --max-cer, 2 a usage error.\n";
+    "A page that holds ink but gives no line of text is an error (the JSON is\n"
+    "written, its \"warnings\" say so).\n"
+    "Exit status: 0 read (a page without ink reads as nothing), 1 an error, a\n"
+    "rate above --max-cer or a zone failing its checks, 2 a usage error.\n";
 
 int fail(const std::string& message)
 {
@@ -145,34 +165,62 @@ struct Options {
     std::string reject_mark = "\xEF\xBF\xBD";  // U+FFFD
     std::vector<uint8_t> codes;
     std::vector<std::string> also;
-    uint8_t threshold = 128;
+    bool mrz = false;
+    int threshold = -1;  // the page's own
 };
 
 int read_mode(const Options& o, const std::string& font_path, const std::string& page_path)
 {
     std::string error;
-    Bitmap page;
-    if (!read_page(page_path, &page, o.threshold, &error)) return fail(error);
+    static PageImage image;
+    if (!read_page_image(page_path, ImageRows::detect, &image, nullptr, nullptr, &error)) return fail(error);
     std::u32string truth;
     if (!o.truth.empty() && !read_text_file(o.truth, &truth, &error)) return fail(error);
 
     std::vector<FontUsed> fonts{{font_path, {}}};
     for (const std::string& f : o.also) fonts.push_back({f, {}});
     if (fonts.size() > 255) return fail("too many fonts");
-    static PageReading reading, other;
-    ReadOptions ro;
-    ro.reject_above = o.reject_above;
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        if (!prepare_reading_font(fonts[i].file, o.codes, &fonts[i].geometry, &error)) return fail(error);
-        read_page(page, fonts[i].geometry, ro, i == 0 ? &reading : &other);
-        if (i > 0) keep_better_lines(&reading, other, static_cast<uint8_t>(i));
+    static PageReading reading;
+    PipelineOptions po;
+    po.read.reject_above = o.reject_above;
+    po.codes = o.codes.empty() && o.mrz ? mrz_codes() : o.codes;
+    po.threshold = o.threshold;
+    PageNotes notes;
+    if (!read_page_image_with(image, &fonts, po, &reading, &notes, &error)) return fail(error);
+    std::string text = reading_text(reading, o.reject_mark);
+    std::string json = o.json.empty() ? std::string() : reading_json(reading, fonts, notes, o.reject_mark);
+    std::vector<MrzDocument> documents;
+    if (o.mrz) {
+        // The zones are found among the page's lines as read, with the
+        // pairs of the font that was read last (the page's first font when
+        // it is the only one).
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; at < text.size(); at = end + 1) {
+            end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            lines.push_back(text.substr(at, end - at));
+        }
+        documents = find_mrz(lines, font_confusable_pairs());
+        text.clear();
+        for (const MrzDocument& d : documents) text += mrz_text(d);
+        if (!json.empty()) json = json.substr(0, json.rfind('}')) + ",\n " + mrz_documents_member(documents) + "}\n";
     }
-    const std::string text = reading_text(reading, o.reject_mark);
     if (!write_file(o.output, text, &error)) return fail(error);
-    if (!o.json.empty() &&
-        !write_file(o.json, reading_json(reading, fonts, page.width, page.height, o.reject_mark), &error))
-        return fail(error);
-    if (o.truth.empty()) return 0;
+    if (!json.empty() && !write_file(o.json, json, &error)) return fail(error);
+    const std::string shown = page_path == "-" ? std::string("standard input") : page_path;
+    // Ink that gave no line is a page this reading failed, not an empty one.
+    if (notes.ink_without_text) return fail(shown + ": " + kInkWithoutText);
+    int status = 0;
+    if (o.mrz) {
+        if (documents.empty()) return fail(shown + ": no machine-readable zone found");
+        for (const MrzDocument& d : documents) {
+            if (d.valid) continue;
+            std::fprintf(stderr, "ocrpage: %s: the %s zone at line %zu fails its checks\n", shown.c_str(),
+                         mrz_format_name(d.format), d.first_line + 1);
+            status = 1;
+        }
+    }
+    if (o.truth.empty()) return status;
 
     std::u32string read;
     from_utf8(text, &read, &error);
@@ -181,7 +229,7 @@ int read_mode(const Options& o, const std::string& font_path, const std::string&
     std::vector<std::string> paths;
     for (const FontUsed& f : fonts) paths.push_back(f.file);
     std::fputs(score_report(score, paths, kConfusionsShown).c_str(), stderr);
-    return o.max_cer >= 0 && score.cer() > o.max_cer ? 1 : 0;
+    return o.max_cer >= 0 && score.cer() > o.max_cer ? 1 : status;
 }
 
 int learn_mode(const Options& o, const std::string& page_path)
@@ -189,8 +237,9 @@ int learn_mode(const Options& o, const std::string& page_path)
     std::string error;
     std::u32string truth;
     if (!read_text_file(o.learn, &truth, &error)) return fail(error);
-    Bitmap page;
-    if (!read_page(page_path, &page, o.threshold, &error)) return fail(error);
+    static PageImage image;
+    if (!read_page_image(page_path, ImageRows::detect, &image, nullptr, nullptr, &error)) return fail(error);
+    const Bitmap page = prepared_page(image, o.threshold);
     LearnReport report;
     if (!learn_font(page, truth, &report, &error)) return fail(error);
     for (const std::string& note : report.notes) std::fprintf(stderr, "ocrpage: %s\n", note.c_str());
@@ -211,13 +260,14 @@ int main(int argc, char** argv)
         {"reject-mark", required_argument, nullptr, 'x'}, {"chars", required_argument, nullptr, 'c'},
         {"threshold", required_argument, nullptr, 'T'},   {"learn", required_argument, nullptr, 'l'},
         {"also", required_argument, nullptr, 'a'},        {"help", no_argument, nullptr, 'h'},
+        {"mrz", no_argument, nullptr, 'M'},
         {nullptr, 0, nullptr, 0}};
     Options o;
     bool output_given = false;
     int c;
     double value = 0;
     std::string error;
-    while ((c = getopt_long(argc, argv, "o:j:t:km:r:x:c:T:l:a:h", long_options, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, "o:j:t:km:r:x:c:T:l:a:hM", long_options, nullptr)) != -1) {
         switch (c) {
         case 'o': o.output = optarg; output_given = true; break;
         case 'j': o.json = optarg; break;
@@ -243,10 +293,11 @@ int main(int argc, char** argv)
         case 'T':
             if (!parse_number(optarg, 1, 255, &value) || value != std::floor(value))
                 return usage_error("bad --threshold " + std::string(optarg));
-            o.threshold = static_cast<uint8_t>(value);
+            o.threshold = static_cast<int>(value);
             break;
         case 'l': o.learn = optarg; break;
         case 'a': o.also.push_back(optarg); break;
+        case 'M': o.mrz = true; break;
         case 'h': std::fputs(kUsage, stdout); return 0;
         default: std::fputs(kUsage, stderr); return 2;
         }
@@ -255,8 +306,8 @@ int main(int argc, char** argv)
     if (!o.learn.empty()) {
         if (operands != 1) return usage_error("--learn takes one page");
         if (!output_given || o.output == "-") return usage_error("--learn needs -o FONT, a file");
-        if (!o.truth.empty() || !o.json.empty() || !o.codes.empty() || !o.also.empty() || o.max_cer >= 0)
-            return usage_error("--learn does not read with --truth, --max-cer, --json, --chars or --also");
+        if (!o.truth.empty() || !o.json.empty() || !o.codes.empty() || !o.also.empty() || o.max_cer >= 0 || o.mrz)
+            return usage_error("--learn does not read with --truth, --max-cer, --json, --chars, --also or --mrz");
         return learn_mode(o, argv[optind]);
     }
     if (operands != 2) return usage_error("expected FONT and PAGE");

@@ -116,49 +116,76 @@ Quality quality_of(const CharReading* r, uint32_t n)
     return q;
 }
 
-// The line's heights against its references', fitted by least squares
-// over the characters read that have no twins (a single height, or too
-// few, give no fit).
-HeightFit fit_heights(const PageLayout& layout, const PageLine& line, double text_height, TwinTable* twins,
-                      const CharReading* readings)
+// Sums for a least-squares fit of the characters' heights on the page
+// against their references' ink heights.
+struct HeightSums {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    void add(const HeightSums& o) { n += o.n, sx += o.sx, sy += o.sy, sxx += o.sxx, sxy += o.sxy; }
+    // No fit from a few characters, or from references whose heights lie
+    // within a pixel of each other.
+    HeightFit fit() const
+    {
+        HeightFit f;
+        const double spread = n * sxx - sx * sx;
+        if (n < 6 || spread < n * n) return f;
+        f.rows_per_font_pixel = (n * sxy - sx * sy) / spread;
+        f.added = (sy - f.rows_per_font_pixel * sx) / n;
+        if (!(f.rows_per_font_pixel > 0)) f = HeightFit{};
+        return f;
+    }
+};
+
+// A line's characters read that have no twins and that the reference read
+// covers within its accept limit, both sides.
+HeightSums height_sums(const PageLayout& layout, const PageLine& line, double text_height, TwinTable* twins,
+                       const CharReading* readings)
 {
     const uint16_t* none = nullptr;
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    HeightSums s;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const CharReading& r = readings[i];
-        if (r.how != HowFound::accepted || twins_of(twins, r.record, &none) != 0) continue;
+        if (r.how == HowFound::rejected || twins_of(twins, r.record, &none) != 0) continue;
+        const ReferenceRecord& ref = ocr_record(r.record);
         const Box& b = layout.chars[line.first_char + i].box;
-        const double x = ocr_record(r.record).ink_height;
-        if (b.height() * 2 < text_height || x == 0) continue;
-        n += 1, sx += x, sy += b.height(), sxx += x * x, sxy += x * b.height();
+        const double x = ref.ink_height, y = b.height();
+        if (r.total > ref.accept_limit || b.height() * 2 < text_height || x == 0) continue;
+        s.n += 1, s.sx += x, s.sy += y, s.sxx += x * x, s.sxy += x * y;
     }
-    HeightFit fit;
-    const double spread = n * sxx - sx * sx;
-    if (n < 6 || spread < n * n) return fit;  // references' heights within a pixel of each other
-    fit.rows_per_font_pixel = (n * sxy - sx * sy) / spread;
-    fit.added = (sy - fit.rows_per_font_pixel * sx) / n;
-    return fit;
+    return s;
 }
 
 // Characters read as a reference that has twins in the font are decided
 // between them by their height on the page, as the line's other characters
-// tell what each reference's height comes to there.
-void decide_twins(const PageLayout& layout, const PageLine& line, double text_height, TwinTable* twins,
-                  CharReading* readings)
+// (or the page's, when the line's cannot) tell what each reference's height
+// comes to there.
+void decide_twins(PageReading* reading, const std::vector<double>& heights)
 {
-    const HeightFit fit = fit_heights(layout, line, text_height, twins, readings);
-    if (!(fit.rows_per_font_pixel > 0)) return;
-    for (uint32_t i = 0; i < line.char_count; ++i) {
-        CharReading& r = readings[i];
-        if (r.how == HowFound::rejected) continue;
-        const Box& b = layout.chars[line.first_char + i].box;
-        const uint16_t slot = twin_by_height(twins, r.record, b.height(), fit);
-        if (slot == r.record) continue;
-        const ReferenceRecord& ref = ocr_record(slot);
-        r.record = slot;
-        r.code = ref.code;
-        r.character = drawn_character(ref.code, ref.display_char);
-        r.by_proportions = true;
+    const PageLayout& layout = reading->layout;
+    std::vector<HeightSums> sums;
+    HeightSums page;
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        sums.push_back(height_sums(layout, layout.lines[l], heights[l], &reading->twins,
+                                   reading->chars.data() + layout.lines[l].first_char));
+        page.add(sums.back());
+    }
+    const HeightFit page_fit = page.fit();
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        const PageLine& line = layout.lines[l];
+        HeightFit fit = sums[l].fit();
+        if (!(fit.rows_per_font_pixel > 0)) fit = page_fit;
+        if (!(fit.rows_per_font_pixel > 0)) continue;
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            CharReading& r = reading->chars[line.first_char + i];
+            if (r.how == HowFound::rejected) continue;
+            const Box& b = layout.chars[line.first_char + i].box;
+            const uint16_t slot = twin_by_height(&reading->twins, r.record, b.height(), fit);
+            if (slot == r.record) continue;
+            const ReferenceRecord& ref = ocr_record(slot);
+            r.record = slot;
+            r.code = ref.code;
+            r.character = drawn_character(ref.code, ref.display_char);
+            r.by_proportions = true;
+        }
     }
 }
 
@@ -224,8 +251,8 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
             if (std::abs(scale - lr.scale) > 0.02 * lr.scale || baseline.row != line.baseline || !same_slope)
                 try_reading(scale, same_slope ? Baseline{baseline.row, line.slope} : baseline);
         }
-        decide_twins(layout, line, heights[l], &reading->twins, out);
     }
+    decide_twins(reading, heights);
 }
 
 namespace {

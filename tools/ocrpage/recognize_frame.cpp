@@ -116,6 +116,7 @@ CharReading read_frame(const SampleFrame& frame, int reject_above)
         out.error = best.match_error;
         if (best.match_record == kNoRecord || best.match_error > reject_above) {
             out.how = HowFound::rejected;
+            out.nearest = best.match_record;
             return out;
         }
         out.how = HowFound::best;

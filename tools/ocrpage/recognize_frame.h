@@ -16,6 +16,7 @@ enum class HowFound : uint8_t {
 
 struct CharReading {
     uint16_t record = 0xFFFF;  // the slot read, or 0xFFFF
+    uint16_t nearest = 0xFFFF; // rejected: the best candidate's slot, or 0xFFFF
     uint8_t code = 0;
     char32_t character = 0;    // what the record stands for, in Unicode
     uint8_t error = 0xFF;      // the reference-side error of the candidate read
@@ -24,6 +25,7 @@ struct CharReading {
     uint8_t position = 0;      // the search position that accepted it
     bool clipped = false;
     bool by_proportions = false;  // taken for its twin in the font by its size on the page
+    bool second_pass = false;     // read with references learned from the page itself
     double scale = 1;
 };
 

@@ -1,0 +1,248 @@
+// Pages as they come, read whole: grey and faint ink cut by the page's own
+// light, skew measured and undone, a second pass of the page's own cut,
+// and ink that gives no text said so.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "ocr/ocr.h"
+#include "tests/support/paths.h"
+#include "tools/fontbuild/font_face.h"
+#include "tools/imageio/rotate.h"
+#include "tools/ocrpage/layout.h"
+#include "tools/ocrpage/mrz_reading.h"
+#include "tools/ocrpage/page_pipeline.h"
+#include "tools/ocrpage/score.h"
+#include "tools/ocrpage/text_output.h"
+#include "tools/textpage/text_render.h"
+#include "tools/textpage/utf8.h"
+
+namespace {
+
+const char* const kOcrB = "/usr/share/fonts/opentype/ocr-b/OCRB.otf";
+
+const std::u32string kText =
+    U"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<\n"
+    U"L898902C36UTO7408122F1204159ZE184226B<<<<<10\n"
+    U"INVOICE 2024-117: 3 X WIDGETS AT 12.50 EACH\n"
+    U"SHIP 14 CRATES TO DOCK 9 BEFORE 17:30 TODAY\n"
+    U"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\n";
+
+Bitmap render(const std::u32string& text, unsigned size)
+{
+    FontFace face;
+    std::string error;
+    Bitmap page;
+    EXPECT_TRUE(face.open(kOcrB, size, &error)) << error;
+    TextPageLayout layout;
+    layout.margin = 80;
+    EXPECT_TRUE(render_text_page(face, text, layout, &page, &error)) << error;
+    return page;
+}
+
+// The page as a scanner gives it grey: ink at `ink` on white, its edges
+// softened by a box blur of `radius` pixels.
+Greymap grey_of(const Bitmap& page, uint8_t ink, int radius)
+{
+    Greymap g(page.width, page.height);
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x)
+            if (page.ink(x, y)) g.row(y)[x] = ink;
+    if (radius == 0) return g;
+    Greymap out = g;
+    const int w = static_cast<int>(g.width), h = static_cast<int>(g.height);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum = 0, n = 0;
+            for (int dy = -radius; dy <= radius; ++dy)
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                    sum += g.at(static_cast<uint32_t>(xx), static_cast<uint32_t>(yy)), ++n;
+                }
+            out.row(static_cast<uint32_t>(y))[x] = static_cast<uint8_t>(sum / n);
+        }
+    return out;
+}
+
+struct Read {
+    std::string text;
+    PageNotes notes;
+};
+
+Read read_image(const PageImage& image, int threshold = -1)
+{
+    ocr = OcrEngine{};
+    static PageReading reading;
+    std::vector<FontUsed> fonts{{source_path("samples/ocr-b.fnt"), {}}};
+    PipelineOptions options;
+    options.read.reject_above = 40;
+    options.threshold = threshold;
+    Read r;
+    std::string error;
+    EXPECT_TRUE(read_page_image_with(image, &fonts, options, &reading, &r.notes, &error)) << error;
+    r.text = reading_text(reading, "?");
+    return r;
+}
+
+Read read_bitmap(const Bitmap& page)
+{
+    PageImage image;
+    image.bilevel = page;
+    return read_image(image);
+}
+
+double cer(const std::string& text, const std::u32string& truth)
+{
+    std::u32string read;
+    std::string error;
+    EXPECT_TRUE(from_utf8(text, &read, &error));
+    return score_reading(read, truth, false).cer();
+}
+
+}  // namespace
+
+TEST(OcrpagePipeline, FaintAndBlurredInkCutByThePagesOwnLight)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const Bitmap page = render(kText, 42);
+    struct Case {
+        uint8_t ink;
+        int blur;
+    } cases[] = {{0, 0}, {150, 0}, {200, 0}, {220, 0}, {60, 1}, {180, 1}};
+    for (const Case& c : cases) {
+        PageImage image;
+        image.grey_source = true;
+        image.grey = grey_of(page, c.ink, c.blur);
+        const Read r = read_image(image);
+        EXPECT_LE(cer(r.text, kText), 0.5) << int(c.ink) << " blur " << c.blur << "\n" << r.text;
+        EXPECT_NE(r.notes.binarization, "threshold");
+        EXPECT_FALSE(r.notes.ink_without_text);
+    }
+    // A forced threshold is still the user's: ink of 200 below 128 is none.
+    PageImage faint;
+    faint.grey_source = true;
+    faint.grey = grey_of(page, 200, 0);
+    const Read forced = read_image(faint, 128);
+    EXPECT_EQ(forced.text, "");
+    EXPECT_EQ(forced.notes.binarization, "threshold");
+    EXPECT_EQ(forced.notes.threshold, 128);
+}
+
+TEST(OcrpagePipeline, SkewMeasuredAndUndone)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const Bitmap page = render(kText, 42);
+    for (double degrees : {-4.0, -1.25, 0.6, 2.0, 4.0}) {
+        const Read r = read_bitmap(rotate_bitmap(page, degrees));
+        EXPECT_TRUE(r.notes.skew.found) << degrees;
+        EXPECT_NEAR(r.notes.skew.degrees, degrees, 0.1);
+        EXPECT_TRUE(r.notes.straightened);
+        EXPECT_LE(cer(r.text, kText), 0.5) << degrees << "\n" << r.text;
+    }
+    const Read level = read_bitmap(page);
+    EXPECT_NEAR(level.notes.skew.degrees, 0, 0.1);
+    EXPECT_FALSE(level.notes.straightened);
+}
+
+TEST(OcrpagePipeline, InkWithoutTextIsSaid)
+{
+    // Specks only: ink, but nothing the layout takes for text.
+    Bitmap specks(600, 400);
+    for (uint32_t y = 5; y < 400; y += 10)
+        for (uint32_t x = 5; x < 600; x += 10) specks.set_ink(x, y);
+    const Read r = read_bitmap(specks);
+    EXPECT_EQ(r.text, "");
+    EXPECT_TRUE(r.notes.ink_without_text);
+    // Faint ink cut where it is none: the grey still holds it.
+    if (access(kOcrB, R_OK) == 0) {
+        PageImage faint;
+        faint.grey_source = true;
+        faint.grey = grey_of(render(kText, 42), 200, 0);
+        EXPECT_TRUE(read_image(faint, 128).notes.ink_without_text);
+    }
+    // A blank page is no failure, nor one of paper's grain.
+    EXPECT_FALSE(read_bitmap(Bitmap(600, 400)).notes.ink_without_text);
+    PageImage grey;
+    grey.grey_source = true;
+    grey.grey = Greymap(600, 400, 250);
+    for (size_t i = 0; i < grey.grey.grey.size(); i += 7) grey.grey.grey[i] = 246;
+    EXPECT_FALSE(read_image(grey).notes.ink_without_text);
+}
+
+// The page's filler cut flatter than the font's: each "<" squeezed to
+// `share` of its height about its middle, as another foundry cuts it.
+Bitmap flatter_chevrons(const Bitmap& page, const std::u32string& text, double share)
+{
+    static PageLayout layout;
+    layout_page(page, &layout);
+    std::vector<std::u32string> lines(1);
+    for (char32_t c : text) {
+        if (c == U'\n') lines.emplace_back();
+        else if (c != U' ') lines.back().push_back(c);
+    }
+    Bitmap out = page;
+    for (size_t l = 0; l < layout.lines.size() && l < lines.size(); ++l) {
+        const PageLine& line = layout.lines[l];
+        if (line.char_count != lines[l].size()) continue;
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            if (lines[l][i] != U'<') continue;
+            const PageChar& c = layout.chars[line.first_char + i];
+            const Bitmap ink = character_ink(layout, c);
+            const double middle = (ink.height - 1) / 2.0;
+            for (uint32_t y = 0; y < ink.height; ++y)
+                for (uint32_t x = 0; x < ink.width; ++x) {
+                    if (!ink.ink(x, y)) continue;
+                    const uint32_t px = static_cast<uint32_t>(c.box.x0) + x;
+                    out.row(static_cast<uint32_t>(c.box.y0) + y)[px >> 3] &= static_cast<uint8_t>(~(0x80 >> (px & 7)));
+                }
+            for (uint32_t y = 0; y < ink.height; ++y)
+                for (uint32_t x = 0; x < ink.width; ++x) {
+                    if (!ink.ink(x, y)) continue;
+                    const double squeezed = middle + (y - middle) * share;
+                    out.set_ink(static_cast<uint32_t>(c.box.x0) + x,
+                                static_cast<uint32_t>(c.box.y0 + std::lround(squeezed)));
+                }
+        }
+    }
+    return out;
+}
+
+TEST(OcrpagePipeline, SecondPassNeverReadsWorse)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    // Travel-document lines, read in their alphabet, where the flat filler
+    // has no other character to be.
+    const std::u32string mrz = kText.substr(0, kText.find(U"INVOICE"));
+    const Bitmap page = render(mrz, 42);
+    const Bitmap flat = flatter_chevrons(page, mrz, 0.6);
+    PageImage image;
+    image.bilevel = flat;
+    ocr = OcrEngine{};
+    static PageReading reading;
+    std::vector<FontUsed> fonts{{source_path("samples/ocr-b.fnt"), {}}};
+    PipelineOptions options;
+    options.read.reject_above = 40;
+    options.second_pass = false;
+    options.codes = mrz_codes();
+    PageNotes notes;
+    std::string error;
+    ASSERT_TRUE(read_page_image_with(image, &fonts, options, &reading, &notes, &error)) << error;
+    const double first_only = cer(reading_text(reading, "?"), mrz);
+    options.second_pass = true;
+    ASSERT_TRUE(read_page_image_with(image, &fonts, options, &reading, &notes, &error)) << error;
+    const Read both{reading_text(reading, "?"), notes};
+    ASSERT_EQ(both.notes.second_pass.size(), 1u);
+    EXPECT_TRUE(both.notes.second_pass[0].tried);
+    // Never worse than the font's own reading.
+    EXPECT_LE(cer(both.text, mrz), first_only) << both.text;
+
+    // A page in the font's own cut keeps its first reading.
+    const Read clean = read_bitmap(page);
+    ASSERT_EQ(clean.notes.second_pass.size(), 1u);
+    EXPECT_EQ(clean.notes.second_pass[0].changed, 0u);
+    EXPECT_EQ(cer(clean.text, mrz), 0);
+}

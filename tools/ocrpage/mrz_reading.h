@@ -1,0 +1,18 @@
+// Reading a page for its machine-readable zones: the MRZ alphabet, and the
+// pairs of it that the font in the engine confuses.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/ocrpage/mrz.h"
+
+// A - Z, 0 - 9 and "<", the codes an MRZ is printed in.
+std::vector<uint8_t> mrz_codes();
+
+// The pairs of a digit and a letter whose references in the font in the
+// engine lie within kConfusablePairTotal of each other (the pair's total
+// error, both sides): the slips its readings make. Loads references as the
+// sample.
+constexpr int kConfusablePairTotal = 24;
+std::vector<MrzPair> font_confusable_pairs();

@@ -1,0 +1,193 @@
+// Learning a page's own cut from its first reading.
+#include "tools/ocrpage/page_learning.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ocr/ocr.h"
+#include "tools/ocrpage/reading_font.h"
+
+namespace {
+
+// Instances a code needs before its reference is learned: a majority of
+// two is either one of them.
+constexpr int kLeastInstances = 3;
+
+bool near_limit(const CharReading& r)
+{
+    if (r.how != HowFound::accepted) return true;
+    return r.error * 3 >= ocr_record(r.record).accept_limit * 2;
+}
+
+// Confident: accepted well within its limit, whole, and not decided against
+// the search by its size.
+bool confident(const CharReading& r, const PageChar& c)
+{
+    if (r.how != HowFound::accepted || r.clipped || c.split || r.by_proportions) return false;
+    const ReferenceRecord& ref = ocr_record(r.record);
+    return r.error * 2 < ref.accept_limit && r.total < ref.accept_limit;
+}
+
+struct Votes {
+    std::array<uint16_t, kFrameSide * kFrameSide> ink{};
+    int instances = 0;
+    void add(const SampleFrame& frame)
+    {
+        for (int32_t y = 0; y < kFrameSide; ++y)
+            for (uint32_t row = frame.rows[y]; row != 0; row &= row - 1)
+                ++ink[static_cast<size_t>(y * kFrameSide + std::countr_zero(row))];
+        ++instances;
+    }
+};
+
+// A code that the page prints in a cut of its own may have no confident
+// instance at all: every one rejected, with that code the nearest. So many
+// rejections with one nearest code are its instances.
+constexpr int kLeastRejectedInstances = 5;
+
+uint32_t shifted_row(const SampleFrame& f, int32_t y, int32_t dx)
+{
+    if (y < 0 || y >= kFrameSide) return 0;
+    return dx >= 0 ? f.rows[y] << dx : f.rows[y] >> -dx;
+}
+
+// The frame moved by at most a pixel each way to lie as the font's
+// reference of its code lies: instances framed a pixel apart would
+// otherwise blur their majority.
+SampleFrame aligned_to(const SampleFrame& frame, const ReferenceRecord& ref)
+{
+    int best_dx = 0, best_dy = 0, best = 1 << 30;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            int differ = 0;
+            for (int32_t y = 0; y < kFrameSide; ++y) differ += std::popcount(shifted_row(frame, y - dy, dx) ^ ref.bitmap[y]);
+            if (differ < best || (differ == best && dx == 0 && dy == 0)) best = differ, best_dx = dx, best_dy = dy;
+        }
+    SampleFrame out;
+    for (int32_t y = 0; y < kFrameSide; ++y) out.rows[y] = shifted_row(frame, y - best_dy, best_dx);
+    return out;
+}
+
+}  // namespace
+
+ReadingMeasures measure_reading(const PageReading& reading)
+{
+    ReadingMeasures m;
+    for (const CharReading& r : reading.chars) {
+        ++m.characters;
+        m.accepted += r.how == HowFound::accepted;
+        m.rejected += r.how == HowFound::rejected;
+        m.near += r.how == HowFound::rejected || near_limit(r);
+        m.totals += std::min<uint32_t>(r.total, 100);
+    }
+    return m;
+}
+
+namespace {
+
+// The second reading is kept when it has clearly fewer characters near
+// their limits (a quarter fewer) and rejects no more, and when it changes
+// few of the characters that the first read confidently: learned
+// references that moved many of those would be references of something
+// else. A page whose first reading was right keeps about as many near
+// its limits either way.
+bool better(const ReadingMeasures& first, const ReadingMeasures& second)
+{
+    return second.near * 4 <= first.near * 3 && second.rejected <= first.rejected;
+}
+
+}  // namespace
+
+SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& options, const FontGeometry& geometry,
+                                   PageReading* reading, PageReading* scratch)
+{
+    SecondPass pass;
+    pass.first = measure_reading(*reading);
+    if (pass.first.characters == 0 || pass.first.near < kSecondPassNearShare * pass.first.characters) return pass;
+
+    // The confident characters' frames, code by code, as they were read.
+    static Votes votes[256], rejected[256];
+    for (Votes& v : votes) v = Votes{};
+    for (Votes& v : rejected) v = Votes{};
+    const PageLayout& layout = reading->layout;
+    std::vector<bool> unsure(reading->chars.size());
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        const PageLine& line = layout.lines[l];
+        const double scale = reading->lines[l].scale;
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            const PageChar& c = layout.chars[line.first_char + i];
+            const CharReading& r = reading->chars[line.first_char + i];
+            // Not accepted by any search with the family test: a character
+            // that a search accepted, however near its limit, is the font's
+            // to read; learned references of worn instances accept too much.
+            unsure[line.first_char + i] = r.how != HowFound::accepted;
+            // Twins stay the font's: learned from the page at the frame's
+            // size they would be as alike, and their heights in the font
+            // are what tells them apart.
+            const uint16_t* twins = nullptr;
+            const bool nearest = r.how == HowFound::rejected && r.nearest != kNoRecord && !c.split;
+            if (!nearest && (!confident(r, c) || twins_of(&reading->twins, r.record, &twins) != 0)) continue;
+            const uint16_t slot = nearest ? r.nearest : r.record;
+            const int32_t under = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
+            const SampleFrame frame =
+                aligned_to(frame_page_character(layout, under, c, scale, geometry.baseline_row), ocr_record(slot));
+            (nearest ? rejected : votes)[ocr_record(slot).code].add(frame);
+        }
+    }
+
+    // The engine keeps the font it was given, whatever the second reading
+    // made of it.
+    static decltype(ocr.font) font_before;
+    font_before = ocr.font;
+    struct Restore {
+        ~Restore()
+        {
+            ocr.font = font_before;
+            OCR0();
+        }
+    } restore;
+    for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
+        ReferenceRecord& ref = ocr_record(slot);
+        if (ocr_find_reference(ref.code) != slot) continue;
+        const bool own = votes[ref.code].instances >= kLeastInstances;
+        if (!own && rejected[ref.code].instances < kLeastRejectedInstances) continue;
+        const Votes& v = own ? votes[ref.code] : rejected[ref.code];
+        uint32_t rows[kFrameSide] = {};
+        for (int32_t y = 0; y < kFrameSide; ++y)
+            for (int32_t x = 0; x < kFrameSide; ++x)
+                if (v.ink[static_cast<size_t>(y * kFrameSide + x)] * 2 > v.instances) rows[y] |= uint32_t{1} << x;
+        if (std::all_of(rows, rows + kFrameSide, [](uint32_t r) { return r == 0; })) continue;
+        std::memcpy(ref.bitmap, rows, sizeof rows);
+        ++pass.learned;
+        pass.instances += static_cast<uint32_t>(v.instances);
+    }
+    if (pass.learned == 0) return pass;
+    FontGeometry learned_geometry;
+    std::string error;
+    if (!OCR0() || !prepare_loaded_font({}, &learned_geometry, &error)) return pass;
+    pass.tried = true;
+    read_page(page, learned_geometry, options, scratch);
+    pass.second = measure_reading(*scratch);
+    if (scratch->chars.size() != reading->chars.size() || !better(pass.first, pass.second)) return pass;
+    // Only what the first reading was unsure of is taken from the second,
+    // where the second is sure of it and its own references cover it better
+    // than the font's did: a character that the font accepted keeps that
+    // reading.
+    for (size_t k = 0; k < reading->chars.size(); ++k) {
+        CharReading& mine = reading->chars[k];
+        const CharReading& again = scratch->chars[k];
+        if (!unsure[k] || again.code == mine.code || !confident(again, layout.chars[k]) || again.total >= mine.total)
+            continue;
+        mine = again;
+        mine.second_pass = true;
+        ++pass.changed;
+    }
+    pass.taken = true;
+    return pass;
+}

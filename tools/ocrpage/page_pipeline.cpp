@@ -1,0 +1,168 @@
+// From a page image to its reading.
+#include "tools/ocrpage/page_pipeline.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "tools/imageio/binarize.h"
+#include "tools/imageio/rotate.h"
+#include "tools/ocrpage/reading_font.h"
+
+namespace {
+
+// Sauvola's window against the text: two to three text heights, so that a
+// window over a character always holds paper too. Before the layout the
+// page's text height is its typical component's height.
+uint32_t sauvola_window(int32_t ink_height)
+{
+    const int32_t w = std::clamp(ink_height * 5 / 2, 15, 301);
+    return static_cast<uint32_t>(w | 1);
+}
+
+bool read_with_fonts(const Bitmap& page, std::vector<FontUsed>* fonts, const PipelineOptions& options,
+                     PageReading* reading, std::vector<SecondPass>* passes, std::string* error)
+{
+    static PageReading other, scratch;
+    passes->clear();
+    for (size_t i = 0; i < fonts->size(); ++i) {
+        FontUsed& font = (*fonts)[i];
+        if (!prepare_reading_font(font.file, options.codes, &font.geometry, error)) return false;
+        PageReading* mine = i == 0 ? reading : &other;
+        read_page(page, font.geometry, options.read, mine);
+        passes->push_back(options.second_pass ? read_again_with_own_cut(page, options.read, font.geometry, mine, &scratch)
+                                              : SecondPass{});
+        if (i > 0) keep_better_lines(reading, other, static_cast<uint8_t>(i));
+    }
+    return true;
+}
+
+// Characters read well, less those read badly: two bi-level versions of a
+// page are compared by it, as noise made ink reads as poorly as ink lost.
+int64_t reading_quality(const PageReading& reading)
+{
+    const ReadingMeasures m = measure_reading(reading);
+    return static_cast<int64_t>(m.characters) - 2 * static_cast<int64_t>(m.near);
+}
+
+bool has_ink(const Bitmap& page)
+{
+    for (uint8_t byte : page.bits)
+        if (byte != 0) return true;
+    return false;
+}
+
+
+// The ways a grey page is cut: at a global threshold, or by its local light.
+struct Cut {
+    const char* name;
+    int threshold;  // or -1: Sauvola's
+};
+
+// Otsu's threshold of the part of the histogram darker than Otsu's own: on
+// a page of three greys (ink, a printed picture or pattern, paper) the
+// first split can fall between paper and the rest.
+int darker_otsu(const GreyStats& stats)
+{
+    std::array<uint64_t, 256> darker{};
+    for (int g = 0; g < stats.otsu; ++g) darker[static_cast<size_t>(g)] = stats.histogram[static_cast<size_t>(g)];
+    const int t = otsu_threshold(darker);
+    return t > 0 && t < stats.otsu ? t : -1;
+}
+
+Bitmap cut_grey(const Greymap& grey, const Cut& cut, int32_t ink_height)
+{
+    if (cut.threshold > 0) return threshold_grey(grey, static_cast<uint8_t>(cut.threshold));
+    return sauvola_binarize(grey, sauvola_window(ink_height));
+}
+
+// The page cut, its skew measured on that cut and undone (the grey turned
+// and cut again), as notes record.
+Bitmap level_cut(const PageImage& image, const Cut& cut, const GreyStats& stats, PageNotes* notes)
+{
+    static PageInk ink;
+    Bitmap page;
+    if (!image.grey_source) {
+        page = image.bilevel;
+    } else if (cut.threshold > 0 || stats.contrast) {
+        // Sauvola's window before the skew is known: the page's typical ink
+        // height on its global cut.
+        int32_t height = 0;
+        if (cut.threshold < 0) {
+            Bitmap global = threshold_grey(image.grey, stats.otsu);
+            height = estimate_skew(global, &ink).ink_height;
+        }
+        page = cut_grey(image.grey, cut, height);
+    } else {
+        // A page of one grey has nothing to cut: it is paper.
+        page = Bitmap(image.grey.width, image.grey.height);
+    }
+    notes->binarization = image.grey_source ? cut.name : "bilevel";
+    notes->threshold = image.grey_source ? cut.threshold : -1;
+    notes->skew = estimate_skew(page, &ink);
+    notes->straightened = false;
+    if (!notes->skew.found || std::abs(notes->skew.degrees) < kLeastStraightenedDegrees) return page;
+    if (image.grey_source) {
+        const Greymap straight = rotate_grey(image.grey, -notes->skew.degrees);
+        if (straight.grey.empty()) return page;
+        notes->straightened = true;
+        return cut_grey(straight, cut, notes->skew.ink_height);
+    }
+    Bitmap turned = rotate_bitmap(page, -notes->skew.degrees);
+    if (turned.bits.empty()) return page;
+    notes->straightened = true;
+    return turned;
+}
+
+void start_notes(const PageImage& image, PageNotes* notes)
+{
+    *notes = PageNotes{};
+    notes->grey_source = image.grey_source;
+    notes->width = image.grey_source ? image.grey.width : image.bilevel.width;
+    notes->height = image.grey_source ? image.grey.height : image.bilevel.height;
+}
+
+}  // namespace
+
+Bitmap prepared_page(const PageImage& image, int threshold)
+{
+    PageNotes notes;
+    start_notes(image, &notes);
+    const GreyStats stats = image.grey_source ? grey_stats(image.grey) : GreyStats{};
+    return level_cut(image, {threshold > 0 ? "threshold" : "otsu", threshold > 0 ? threshold : stats.otsu}, stats,
+                     &notes);
+}
+
+bool read_page_image_with(const PageImage& image, std::vector<FontUsed>* fonts, const PipelineOptions& options,
+                          PageReading* reading, PageNotes* notes, std::string* error)
+{
+    start_notes(image, notes);
+    const GreyStats stats = image.grey_source ? grey_stats(image.grey) : GreyStats{};
+    const bool forced = options.threshold > 0;
+    Bitmap page = level_cut(image, {forced ? "threshold" : "otsu", forced ? options.threshold : stats.otsu}, stats, notes);
+    if (!read_with_fonts(page, fonts, options, reading, &notes->second_pass, error)) return false;
+
+    // Under uneven light, on a printed pattern or picture, or wherever the
+    // global cut reads poorly, the page is cut by its local light and below
+    // its pictures' grey too, and the best reading is kept.
+    const ReadingMeasures m = measure_reading(*reading);
+    if (image.grey_source && !forced && stats.contrast &&
+        (!stats.holds_ink || m.characters == 0 || m.near >= kSecondPassNearShare * m.characters)) {
+        std::vector<Cut> cuts{{"sauvola", -1}};
+        const int darker = darker_otsu(stats);
+        if (darker > 0) cuts.push_back({"otsu_dark", darker});
+        static PageReading other;
+        for (const Cut& cut : cuts) {
+            PageNotes tried = *notes;
+            const Bitmap other_page = level_cut(image, cut, stats, &tried);
+            if (!read_with_fonts(other_page, fonts, options, &other, &tried.second_pass, error)) return false;
+            if (reading_quality(other) <= reading_quality(*reading)) continue;
+            std::swap(*reading, other);
+            *notes = tried;
+            page = other_page;
+        }
+    }
+    // Grey holds ink by its own figures, whatever cut lost it.
+    notes->ink_without_text = reading->layout.lines.empty() && (image.grey_source ? stats.holds_ink : has_ink(page));
+    return true;
+}

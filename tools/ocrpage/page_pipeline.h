@@ -1,0 +1,52 @@
+// A page from its file to its reading, as scanners and phones deliver
+// pages: grey or colour made bi-level by the page's own light, the skew
+// measured and undone, every font read (each with a second pass of the
+// page's own cut when it asks for one), the best reading kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/imageio/page_image.h"
+#include "tools/ocrpage/json_output.h"
+#include "tools/ocrpage/page_learning.h"
+#include "tools/ocrpage/page_reading.h"
+#include "tools/ocrpage/skew.h"
+
+struct PipelineOptions {
+    int threshold = -1;            // a global threshold (1-255) forced, or -1: the page's own
+    ReadOptions read;
+    std::vector<uint8_t> codes;    // the fonts' codes to read, or all
+    bool second_pass = true;
+};
+
+// How a page was made ready and read: what the JSON's "page" tells.
+struct PageNotes {
+    uint32_t width = 0, height = 0;  // as read, before straightening
+    bool grey_source = false;
+    std::string binarization;        // "bilevel" (as stored), "threshold" (forced), "otsu", "otsu_dark" (Otsu below Otsu) or "sauvola"
+    int threshold = -1;              // the global threshold used, or -1
+    SkewEstimate skew;
+    bool straightened = false;       // turned by -skew.degrees before the layout
+    std::vector<SecondPass> second_pass;  // one a font
+    bool ink_without_text = false;   // the page holds ink, but no text line was found
+};
+
+// Skews smaller than this are left to the lines' own slopes: turning the
+// page costs more than they do.
+constexpr double kLeastStraightenedDegrees = 0.1;
+
+// The page bi-level and level, as it is read: its grey cut at `threshold`
+// (1-255) or at Otsu's (-1), its skew measured and, from
+// kLeastStraightenedDegrees, undone.
+Bitmap prepared_page(const PageImage& image, int threshold);
+
+// What a page that holds ink but gave no text line is said to be.
+constexpr const char* kInkWithoutText = "the page holds ink, but no line of text was found in it";
+
+// Reads `image` with `fonts` (each prepared in the engine in turn; their
+// geometry is filled in). The engine holds the last font afterwards.
+//   error: a font cannot be read or holds none of the codes.
+bool read_page_image_with(const PageImage& image, std::vector<FontUsed>* fonts, const PipelineOptions& options,
+                          PageReading* reading, PageNotes* notes, std::string* error);
