@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "tools/imageio/binarize.h"
 #include "tools/imageio/output_file.h"
+#include "tools/imageio/page_image.h"
 #include "tools/imageio/page_reader.h"
 #include "tools/imageio/png_io.h"
 #include "tools/imageio/pnm.h"
@@ -18,9 +20,9 @@ namespace {
 constexpr char kUsage[] =
     "Usage: imageconvert [OPTION]... IN OUT\n"
     "Convert a bi-level page between the viewer's image file and PBM, PGM, PPM,\n"
-    "PNG or TIFF. IN's format is told from its content; OUT's from its extension\n"
-    "(.img .raw .pbm .pgm .ppm .png .tif .tiff) or --to; .raw is an image file of\n"
-    "raw rows. \"-\" is standard input or output.\n"
+    "PNG or TIFF; JPEG is read too. IN's format is told from its content; OUT's\n"
+    "from its extension (.img .raw .pbm .pgm .ppm .png .tif .tiff) or --to; .raw\n"
+    "is an image file of raw rows. \"-\" is standard input or output.\n"
     "\n"
     "  --to FORMAT             img, raw, pbm, pgm, ppm, png or tiff\n"
     "  --coded                 image file rows as line records (the default)\n"
@@ -28,7 +30,9 @@ constexpr char kUsage[] =
     "  --tiff-compression C    2 (Modified Huffman, the default) or none\n"
     "  --plain                 PBM output as plain text (P1)\n"
     "  --threshold N           grey or colour input: ink where darker than N\n"
-    "                          (0-255, default 128)\n"
+    "                          (0-255, default 128); otsu: N chosen from the\n"
+    "                          page's histogram; sauvola: a threshold for each\n"
+    "                          pixel from its neighbourhood, for uneven light\n"
     "  --width N               keep the leftmost N pixels of each row (an image\n"
     "                          file's rows are whole bytes: a 1700-pixel page\n"
     "                          comes back 1704 wide without it)\n"
@@ -44,8 +48,14 @@ std::string lower(std::string text)
     return text;
 }
 
-bool parse_threshold(const char* text, uint8_t* threshold)
+bool parse_threshold(const char* text, uint8_t* threshold, Binarization* binarization)
 {
+    const std::string word = lower(text);
+    if (word == "otsu" || word == "sauvola") {
+        *binarization = word == "otsu" ? Binarization::otsu : Binarization::sauvola;
+        return true;
+    }
+    *binarization = Binarization::fixed;
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text, &end, 10);
@@ -161,8 +171,8 @@ ParseResult parse_options(int argc, char** argv, ConvertOptions* options, std::s
             break;
         case kPlain: o.plain_pbm = true; break;
         case kThreshold:
-            if (!parse_threshold(optarg, &o.threshold)) {
-                *error = "threshold '" + value + "' is not a number from 0 to 255";
+            if (!parse_threshold(optarg, &o.threshold, &o.binarization)) {
+                *error = "threshold '" + value + "' is not a number from 0 to 255, otsu or sauvola";
                 return ParseResult::bad;
             }
             break;
@@ -223,10 +233,30 @@ Bitmap crop_width(const Bitmap& page, uint32_t width)
     return cropped;
 }
 
+namespace {
+
+// The input made bi-level as the options ask.
+bool read_input(const ConvertOptions& o, Bitmap* page, std::string* error)
+{
+    if (o.binarization == Binarization::fixed)
+        return read_page_as(o.input, o.image_rows, page, o.threshold, nullptr, nullptr, error);
+    PageImage image;
+    if (!read_page_image(o.input, o.image_rows, &image, nullptr, nullptr, error)) return false;
+    if (!image.grey_source)
+        *page = std::move(image.bilevel);
+    else if (o.binarization == Binarization::otsu)
+        *page = threshold_grey(image.grey, otsu_threshold(image.grey));
+    else
+        *page = sauvola_binarize(image.grey);
+    return true;
+}
+
+}  // namespace
+
 bool convert_page(const ConvertOptions& o, std::string* error)
 {
     Bitmap page;
-    if (!read_page_as(o.input, o.image_rows, &page, o.threshold, nullptr, nullptr, error)) return false;
+    if (!read_input(o, &page, error)) return false;
     const std::string shown_in = o.input == "-" ? "standard input" : o.input;
     if (o.width != 0) {
         if (o.width > page.width) {

@@ -10,6 +10,10 @@
 
 enum class OutputFormat { unknown, pbm, pgm, ppm, png, tiff, image_file };
 
+// How grey and colour input is made bi-level: through a fixed threshold,
+// or by the page itself (binarize.h).
+enum class Binarization { fixed, otsu, sauvola };
+
 struct ConvertOptions {
     std::string input;
     std::string output;
@@ -18,6 +22,7 @@ struct ConvertOptions {
     bool tiff_compress = true;  // TIFF output: compression 2, not none
     bool plain_pbm = false;     // PBM output as P1
     uint8_t threshold = 128;    // grey and colour input: ink below this grey
+    Binarization binarization = Binarization::fixed;  // otsu or sauvola: `threshold` unused
     uint32_t width = 0;         // non-zero: keep only the leftmost `width` pixels
     ImageRows image_rows = ImageRows::detect;  // image file input
 };
