@@ -299,6 +299,30 @@ TEST(Skew, FrameRulesAndTwoSizes)
     errors.check(noisy, -4);
 }
 
+TEST(Skew, FarSkewsToTheRangeEdge)
+{
+    if (!faces_present()) GTEST_SKIP() << "OCR-A, OCR-B or DejaVu faces missing";
+    const Bitmap page = render(kOcrB, 10, 300, words_text(12, 44, 5));
+    Errors errors("prose-44, far skews");
+    for (double degrees : {-14.5, -12.0, 12.0, 14.5}) errors.check(rotate_bitmap(page, degrees), degrees);
+}
+
+TEST(Skew, FewLinesOnANoisyLetterPage)
+{
+    // Two lines on a whole 300 dpi letter page of 4 % noise: the noise has
+    // far more ink than the text, and must not be taken for its size.
+    if (!faces_present()) GTEST_SKIP() << "OCR-A, OCR-B or DejaVu faces missing";
+    const Bitmap text = render(kOcrB, 11, 300, kMrz2);
+    Bitmap sheet(2550, 3300);
+    for (uint32_t y = 0; y < text.height; ++y)
+        for (uint32_t x = 0; x < text.width; ++x)
+            if (text.ink(x, y)) sheet.set_ink(x + 600, y + 2400);
+    Bitmap turned = rotate_bitmap(sheet, -3);
+    add_noise(&turned, 0.04);
+    Errors errors("mrz 2x44 on a noisy letter page");
+    errors.check(turned, -3);
+}
+
 TEST(Skew, LevelledPageMeasuresLevel)
 {
     // Turning by minus the estimate is what the reader will do: the result
