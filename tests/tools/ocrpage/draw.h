@@ -18,3 +18,16 @@ inline void block(Bitmap& page, uint32_t x, uint32_t baseline)
 {
     fill(page, x + 3, baseline - 19, 10, 20);
 }
+
+// Every stroke one pixel thicker, to the right and down.
+inline Bitmap thicker(const Bitmap& page)
+{
+    Bitmap out = page;
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x)
+            if (page.ink(x, y)) {
+                if (x + 1 < page.width) out.set_ink(x + 1, y);
+                if (y + 1 < page.height) out.set_ink(x, y + 1);
+            }
+    return out;
+}

@@ -82,18 +82,6 @@ void add_noise(Bitmap* page, double p)
             if (flip(random)) page->row(y)[x >> 3] ^= uint8_t(0x80 >> (x & 7));
 }
 
-// Every stroke one pixel thicker, to the right and down.
-Bitmap thicker(const Bitmap& page)
-{
-    Bitmap out = page;
-    for (uint32_t y = 0; y < page.height; ++y)
-        for (uint32_t x = 0; x < page.width; ++x)
-            if (page.ink(x, y)) {
-                if (x + 1 < page.width) out.set_ink(x + 1, y);
-                if (y + 1 < page.height) out.set_ink(x, y + 1);
-            }
-    return out;
-}
 
 // OCR-B's zero and letter O are one pair that its font cannot tell apart
 // (their pair error in samples/ocr-b.fnt is 0): with thicker strokes the two

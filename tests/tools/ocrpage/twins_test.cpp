@@ -7,6 +7,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
+#include "tests/tools/ocrpage/draw.h"
 #include "tools/fontbuild/font_face.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"
@@ -36,17 +37,6 @@ std::string codes_of(TwinTable* table, uint8_t code)
     return out;
 }
 
-Bitmap thicker(const Bitmap& page)
-{
-    Bitmap out = page;
-    for (uint32_t y = 0; y < page.height; ++y)
-        for (uint32_t x = 0; x < page.width; ++x)
-            if (page.ink(x, y)) {
-                if (x + 1 < page.width) out.set_ink(x + 1, y);
-                if (y + 1 < page.height) out.set_ink(x, y + 1);
-            }
-    return out;
-}
 
 }  // namespace
 
