@@ -75,7 +75,10 @@ uint64_t bytes_left(FILE* in)
 
 std::string size_text(const jpeg_decompress_struct& c)
 {
-    return "(" + std::to_string(c.image_width) + " x " + std::to_string(c.image_height) + ")";
+    char text[48];
+    std::snprintf(text, sizeof text, "(%u x %u)", static_cast<unsigned>(c.image_width),
+                  static_cast<unsigned>(c.image_height));
+    return text;
 }
 
 // A Huffman-coded block takes at least a bit of the file, so the file's
