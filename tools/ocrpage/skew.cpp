@@ -202,7 +202,7 @@ Fit refine(const Bottoms& b, double degrees)
     }
     // Baselines: the rows that pile up most with the rows either side (at
     // least four bottoms), taken most first, each claiming those three
-    // rows; a row next to one claimed cannot start another. Rows of one
+    // rows; a row none of whose three is free starts none. Rows of one
     // class only: the first and last row of a class have a neighbour on
     // one side.
     const auto triple = [&](size_t r) {

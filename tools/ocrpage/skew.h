@@ -10,13 +10,18 @@
 //
 // The measure: the bottom edges of the text's components (not specks, not
 // graphics, at least a third of the typical height, so that dots and dashes
-// do not count) lie on the baselines. Projected across trial angles into
-// rows one pixel apart, they pile up most sharply (the largest sum of
-// squared row counts) at the lines' angle: tenths of a degree over the whole
-// range, then hundredths around the best. The angle found is then refined
-// below a hundredth by a least-squares fit of one common slope through the
-// bottoms on each baseline found there (each baseline its own offset), so
-// that a page of a few lines is measured as finely as a page of many.
+// do not count; a speck of noise stuck under a character passed over) lie
+// on the baselines. Projected across trial angles into rows one pixel
+// apart, each bottom shared between the two rows it falls between and
+// counted only with bottoms of components of about its height (so that the
+// row of a raised filler and the baseline beside it never meet), they pile
+// up most sharply (the largest sum of squared row counts) at the lines'
+// angle: tenths of a degree over the whole range, then hundredths around
+// the best, then the top of the parabola through the best three. That
+// angle is refined by a least-squares fit of one common slope through the
+// bottoms on each baseline found there (each its own offset), taken again
+// from the angle it finds until it settles; a fit that strays more than
+// 0.05 degrees from the pile-up's angle has mixed rows and is not used.
 #pragma once
 
 #include <cstddef>  // bitmap.h uses size_t

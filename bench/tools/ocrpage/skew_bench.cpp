@@ -1,6 +1,6 @@
 // A 300 dpi letter page (2550 x 3300) of about 2,000 characters turned by
 // 4 degrees: the time to measure its skew and to turn it level, bi-level
-// and grey. Counter "error" is the skew found less the true one, degrees.
+// and grey, and the components the estimate starts from. Counter "error" is the skew found less the true one, degrees.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -84,6 +84,18 @@ void BM_EstimateSkew(benchmark::State& state)
     state.counters["bottoms"] = e.components;
 }
 BENCHMARK(BM_EstimateSkew)->Unit(benchmark::kMillisecond);
+
+// The components alone, for the share of the estimate that is its own.
+void BM_FindComponents(benchmark::State& state)
+{
+    const Bitmap& page = skewed_page();
+    PageInk ink;
+    for (auto _ : state) {
+        find_components(page, &ink);
+        benchmark::DoNotOptimize(ink.components.data());
+    }
+}
+BENCHMARK(BM_FindComponents)->Unit(benchmark::kMillisecond);
 
 void BM_RotateBitmap(benchmark::State& state)
 {
