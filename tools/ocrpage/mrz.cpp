@@ -485,13 +485,15 @@ struct Candidate {
 };
 
 // What a position may become in the search: its confusable twins its kind
-// admits and, where a digit stands and what was read cannot (a mark
-// outside the alphabet, a letter with no digit twin), every digit: the
-// weights 7, 3 and 1 are prime to 10, so exactly one of them passes.
+// admits and, for a mark outside the alphabet where a digit stands, every
+// digit (the weights 7, 3 and 1 are prime to 10, so exactly one passes).
+// A letter without a twin or a "<" where a digit stands is not filled so:
+// OCR-B does not turn digits into them, a line out of step does, and a
+// check digit filled by its own check would vouch for nothing.
 std::vector<char32_t> alternatives(char32_t c, Kind kind, const Pairs& pairs)
 {
     std::vector<char32_t> out;
-    if (wants_digit(kind) && !admits(kind, c)) {
+    if (wants_digit(kind) && !in_alphabet(c)) {
         if (kind == Kind::check_or_filler) out.push_back(kFiller);
         for (char32_t d = U'0'; d <= U'9'; ++d) out.push_back(d);
     }
@@ -563,18 +565,6 @@ bool covers(const Check& check, Pos p)
     return false;
 }
 
-// A letter where a checked digit stands may pass the check all the same:
-// K and U weigh 20 and 30, as much as 0 to every check. The check still
-// tells which digit belongs there.
-bool holds_misfit(const Zone& zone, const Layout& layout, const Check& check)
-{
-    for (const Pos& p : positions_of(check)) {
-        const Kind kind = kind_at(layout, p);
-        if (wants_digit(kind) && !admits(kind, at(zone, p))) return true;
-    }
-    return false;
-}
-
 struct CheckState {
     bool valid = false;
     std::vector<Candidate> candidates;  // when failing: the substitutions that would make it pass
@@ -641,7 +631,7 @@ std::vector<CheckState> run_checks(Zone* zone, const Layout& layout, const Pairs
         const Check& check = layout.checks[i];
         CheckState& state = states[i];
         state.valid = passes(*zone, check);
-        if (state.valid && !holds_misfit(*zone, layout, check)) continue;
+        if (state.valid) continue;
         state.candidates = search(zone, layout, positions_of(check), {&check}, pairs);
         if (const Candidate* c = decide(state.candidates)) {
             put(zone, c->pos, c->to, MrzFix::check_digit);

@@ -8,6 +8,7 @@
 
 #include "tools/ocrpage/mrz.h"
 #include "tools/ocrpage/mrz_json.h"
+#include "tools/textpage/utf8.h"
 
 namespace {
 
@@ -342,8 +343,10 @@ std::vector<FixCase> fix_cases()
          "1:44 >< length; 1:30 \u00AB>< filler; ", td3_checks, true},
         {"lower case, in the name and in a date", with(with(kTd3, 1, 8, "i"), 2, 16, "o"), kTd3,
          "1:8 i>I letter_case; 2:16 o>0 field_type; ", td3_checks, true},
-        {"a letter without a twin in a date, settled like a mark", with(kTd3, 2, 16, "K"), kTd3,
-         "2:16 K>0 check_digit; ", td3_checks, true},
+        // K weighs 20, as much as 0 to every check: only the field's kind
+        // tells that it cannot stand.
+        {"a letter without a twin in a date", with(kTd3, 2, 16, "K"), with(kTd3, 2, 16, "K"), "", td3_checks,
+         false},
         {"blanks inside the lines", {"P<UTO ERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", "L898902C3 6 UTO 740812 2 F"
                                      " 120415 9 ZE184226B<<<<< 1 0"},
          kTd3, "", td3_checks, true},
@@ -520,6 +523,72 @@ TEST(OcrpageMrz, Json)
     EXPECT_EQ(member.rfind("\"documents\": [\n  {\"first_line\": 0, \"type\": \"MRV-B\"", 0), 0u) << member;
     EXPECT_EQ(member.find("optional_data_2"), std::string::npos);
     EXPECT_EQ(member.substr(member.size() - 17), "\"valid\": true}\n ]");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OcrpageMrz, ALostCharacterOutsideTheFillerLeavesTheZoneInvalid)
+{
+    // The filler run is padded, as if it had lost the character; the
+    // fields behind the real gap then stand one place early, letters on
+    // check digits and digits in the nationality: the zone is there, and
+    // nothing in it is vouched for.
+    const std::vector<MrzDocument> docs = find_mrz({kTd3[0], with(kTd3, 2, 5, "")[1]});
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_FALSE(docs[0].valid);
+    EXPECT_EQ(docs[0].mistyped_fields, (std::vector<std::string>{"nationality", "sex"}));
+    EXPECT_FALSE(docs[0].checks.back().valid);
+}
+
+TEST(OcrpageMrz, HostileLinesStayWithinBounds)
+{
+    // Specimen lines cut, lengthened and overwritten with marks inside and
+    // outside the alphabet: whatever is found has lines of its format's
+    // width, and its corrections name places within them.
+    const std::string marks[] = {"<", "0", "O", "K", "\xC2\xAB", "\xEF\xBF\xBD", "\xFF", " ", "a", "<<"};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const std::vector<std::string>* zones[] = {&kTd1, &kTd2, &kTd3, &kMrvA, &kMrvB};
+    size_t found = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::string> page = *zones[next(5)];
+        for (int edits = 1 + next(4); edits > 0; --edits) {
+            std::string& line = page[next(static_cast<uint32_t>(page.size()))];
+            const size_t at = next(static_cast<uint32_t>(line.size() + 1));
+            switch (next(3)) {
+            case 0: line.insert(at, marks[next(10)]); break;
+            case 1: line.erase(at, 1); break;
+            default: line.replace(at, 1, marks[next(10)]); break;
+            }
+        }
+        for (const MrzDocument& d : find_mrz(page)) {
+            ++found;
+            const size_t width = d.format == MrzFormat::td1                                   ? 30
+                                 : d.format == MrzFormat::td2 || d.format == MrzFormat::mrv_b ? 36
+                                                                                              : 44;
+            ASSERT_EQ(d.lines.size(), d.format == MrzFormat::td1 ? 3u : 2u);
+            for (const std::string& line : d.lines) {
+                std::u32string wide;
+                std::string error;
+                ASSERT_TRUE(from_utf8(line, &wide, &error)) << error;
+                EXPECT_EQ(wide.size(), width) << line;
+            }
+            for (const MrzCorrection& c : d.corrections) {
+                ASSERT_GE(c.line, 1);
+                ASSERT_LE(c.line, static_cast<int>(d.lines.size()));
+                ASSERT_GE(c.column, 1);
+                // A character cut from a line too long stood past its end.
+                ASSERT_LE(c.column, static_cast<int>(width) + (c.to.empty() ? 2 : 0));
+            }
+        }
+    }
+    // Most pages keep a zone: the bounds above were put to the test.
+    EXPECT_GT(found, 2000u);
 }
 
 }  // namespace
