@@ -7,8 +7,9 @@
 
 constexpr uint32_t kMaxPageSide = 1u << 20;          // pixels across or down
 constexpr uint64_t kMaxPageBytes = uint64_t{1} << 29;  // 512 MiB of bi-level rows
-// Colour read whole at 4 bytes a pixel has a lower bound than bi-level pages
-// (128 M pixels, a 600 dpi poster).
+// Colour read whole at 4 bytes a pixel, and a page kept grey at a byte a
+// pixel, have a lower bound than bi-level pages (128 M pixels, a 600 dpi
+// poster).
 constexpr uint64_t kMostColourPixels = uint64_t{1} << 27;
 
 // True when a page of width x height can be held; otherwise false with a

@@ -246,6 +246,36 @@ TEST_F(PageImageTest, BiLevelFilesGiveTheirBitsAsStored)
     }
 }
 
+// One-bit tiles go through libtiff's RGBA reading, and come out bi-level.
+TEST_F(PageImageTest, OneBitTiledTiffStaysBiLevel)
+{
+    const Bitmap page = noisy_page(48, 40, 9);
+    TIFF* tiff = TIFFOpen(path("tiled.tif").c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
+    std::vector<uint8_t> tile(2 * 16);
+    for (uint32_t ty = 0; ty < page.height; ty += 16)
+        for (uint32_t tx = 0; tx < page.width; tx += 16) {
+            std::fill(tile.begin(), tile.end(), 0);
+            for (uint32_t y = 0; y < 16 && ty + y < page.height; ++y)
+                for (uint32_t x = 0; x < 16; ++x)
+                    if (page.ink(tx + x, ty + y)) tile[y * 2 + x / 8] |= uint8_t(0x80 >> (x % 8));
+            ASSERT_GE(TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0), 0);
+        }
+    TIFFClose(tiff);
+    PageImage image;
+    std::string error;
+    ASSERT_TRUE(read_page_image(path("tiled.tif"), ImageRows::detect, &image, nullptr, nullptr, &error)) << error;
+    EXPECT_FALSE(image.grey_source);
+    EXPECT_EQ(image.bilevel.bits, page.bits);
+}
+
 // A grey page is held at a byte a pixel: beyond kMostColourPixels it is
 // refused before anything is allocated, where the bi-level reading of the
 // same file (an eighth of the memory) may go on.
