@@ -205,11 +205,15 @@ void threshold_row(const uint32_t* __restrict left_sum, const uint32_t* __restri
                    const uint8_t* __restrict g, const float* __restrict per_column, float per_row, float unshift,
                    float keep, float spread2, uint32_t width, uint8_t* __restrict ink)
 {
-    for (uint32_t x = 0; x < width; ++x) {
+    // Each window's sum is a difference of two sums from the left, `span`
+    // apart: two plain runs of memory.
+    const uint32_t* __restrict right_sum = left_sum + span;
+    const uint32_t* __restrict right_squares = left_squares + span;
+    for (size_t x = 0; x < width; ++x) {
         const float per_pixel = per_column[x] * per_row;
-        const float mean = static_cast<float>(static_cast<int32_t>(left_sum[x + span] - left_sum[x])) * per_pixel;
+        const float mean = static_cast<float>(static_cast<int32_t>(right_sum[x] - left_sum[x])) * per_pixel;
         const float mean_square =
-            static_cast<float>(static_cast<int32_t>(left_squares[x + span] - left_squares[x])) * unshift * per_pixel;
+            static_cast<float>(static_cast<int32_t>(right_squares[x] - left_squares[x])) * unshift * per_pixel;
         const float variance = mean_square - mean * mean;
         const float above = static_cast<float>(g[x]) - mean * keep;
         ink[x] = static_cast<uint8_t>((above < 0) | (above * above < mean * mean * spread2 * variance));

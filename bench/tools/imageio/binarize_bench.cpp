@@ -1,8 +1,17 @@
 // A US letter page scanned grey at 300 dpi (2550 x 3300): paper shaded from
 // 240 down to 150 across the page, lines of text-like strokes at grey 60,
 // a little noise. Sauvola's local threshold should take at most about
-// 25 ms of one core, a few times the plain threshold.
+// 25 ms of one core, a few times the plain threshold; reading the page
+// from a JPEG, for scale.
 #include <benchmark/benchmark.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <string>
+
+#include "tools/imageio/jpeg_io.h"
 
 #include "tools/imageio/binarize.h"
 #include "tools/imageio/greymap.h"
@@ -54,5 +63,52 @@ void BM_ThresholdGrey(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t{page.width} * page.height);
 }
 BENCHMARK(BM_ThresholdGrey)->Unit(benchmark::kMillisecond);
+
+// The page as a grey JPEG of quality 90, made once by libjpeg.
+const std::string& letter_jpeg()
+{
+    static const std::string bytes = [] {
+        const Greymap& page = letter_page();
+        jpeg_compress_struct c {};
+        jpeg_error_mgr errors {};
+        c.err = jpeg_std_error(&errors);
+        jpeg_create_compress(&c);
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&c, &buffer, &size);
+        c.image_width = page.width;
+        c.image_height = page.height;
+        c.input_components = 1;
+        c.in_color_space = JCS_GRAYSCALE;
+        jpeg_set_defaults(&c);
+        jpeg_set_quality(&c, 90, TRUE);
+        jpeg_start_compress(&c, TRUE);
+        while (c.next_scanline < c.image_height) {
+            JSAMPROW row = const_cast<uint8_t*>(page.row(c.next_scanline));
+            jpeg_write_scanlines(&c, &row, 1);
+        }
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+        std::string out(reinterpret_cast<char*>(buffer), size);
+        std::free(buffer);
+        return out;
+    }();
+    return bytes;
+}
+
+void BM_ReadGreyJpeg(benchmark::State& state)
+{
+    std::string bytes = letter_jpeg();
+    for (auto _ : state) {
+        FILE* in = fmemopen(bytes.data(), bytes.size(), "rb");
+        PageImage page;
+        std::string error;
+        if (!read_jpeg_image(in, &page, &error)) state.SkipWithError(error.c_str());
+        std::fclose(in);
+        benchmark::DoNotOptimize(page.grey.grey.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 2550 * 3300);
+}
+BENCHMARK(BM_ReadGreyJpeg)->Unit(benchmark::kMillisecond);
 
 }  // namespace
