@@ -573,6 +573,20 @@ struct CheckState {
 // Products of the failing checks' candidates larger than this are not tried.
 constexpr size_t kMostCombinations = 1024;
 
+// The candidate of each failing check that combination `n` picks: the
+// combinations counted in mixed radix over the candidate lists.
+std::vector<const Candidate*> combination(const std::vector<CheckState>& states, const std::vector<size_t>& failing,
+                                          size_t n)
+{
+    std::vector<const Candidate*> out;
+    for (size_t i : failing) {
+        const std::vector<Candidate>& list = states[i].candidates;
+        out.push_back(&list[n % list.size()]);
+        n /= list.size();
+    }
+    return out;
+}
+
 // Of the failing field checks' candidates, the one choice for each that
 // makes the composite pass too.
 bool decide_by_composite(Zone* zone, const Layout& layout, std::vector<CheckState>* states)
@@ -588,32 +602,29 @@ bool decide_by_composite(Zone* zone, const Layout& layout, std::vector<CheckStat
         if (combinations > kMostCombinations) return false;
     }
     if (failing.empty()) return false;
-    std::vector<size_t> found;
+    size_t chosen = 0;
     int passing = 0;
     for (size_t n = 0; n < combinations && passing < 2; ++n) {
-        std::vector<std::pair<Pos, char32_t>> saved;
-        size_t rest = n;
-        for (size_t i : failing) {
-            const Candidate& c = (*states)[i].candidates[rest % (*states)[i].candidates.size()];
-            rest /= (*states)[i].candidates.size();
-            saved.push_back({c.pos, at(*zone, c.pos)});
-            zone->lines[c.pos.line][c.pos.column] = c.to;
+        const std::vector<const Candidate*> picked = combination(*states, failing, n);
+        std::vector<char32_t> saved;
+        for (const Candidate* c : picked) {
+            saved.push_back(at(*zone, c->pos));
+            zone->lines[c->pos.line][c->pos.column] = c->to;
         }
         bool ok = passes(*zone, composite);
         for (size_t i : failing) ok = ok && passes(*zone, layout.checks[i]);
         if (ok) {
             ++passing;
-            found.assign(1, n);
+            chosen = n;
         }
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it) zone->lines[it->first.line][it->first.column] = it->second;
+        for (size_t k = picked.size(); k-- > 0;) zone->lines[picked[k]->pos.line][picked[k]->pos.column] = saved[k];
     }
     if (passing != 1) return false;
-    size_t rest = found[0];
-    for (size_t i : failing) {
-        CheckState& state = (*states)[i];
-        const Candidate c = state.candidates[rest % state.candidates.size()];
-        rest /= state.candidates.size();
+    const std::vector<const Candidate*> picked = combination(*states, failing, chosen);
+    for (size_t k = 0; k < picked.size(); ++k) {
+        const Candidate c = *picked[k];
         put(zone, c.pos, c.to, MrzFix::composite);
+        CheckState& state = (*states)[failing[k]];
         state.valid = true;
         state.candidates.clear();
     }
