@@ -72,14 +72,14 @@ void columns_within(const Walk& w, double v, double x_lo, double x_hi, double y_
     *last = std::min(*last, w.out_width + 2.0);
 }
 
-bool size_refused(uint32_t width, uint32_t height, double degrees, uint64_t* out_width, uint64_t* out_height,
-                  std::string* error)
+bool size_refused(uint32_t width, uint32_t height, double degrees, RotateGrid grid, uint64_t* out_width,
+                  uint64_t* out_height, std::string* error)
 {
     std::string message;
     if (!std::isfinite(degrees)) {
         message = "rotation angle is not a number";
     } else {
-        rotated_size(width, height, degrees, out_width, out_height);
+        rotated_size(width, height, degrees, out_width, out_height, grid);
         if (width == 0 || height == 0) {
             page_size_ok(width, height, &message);
         } else if (!page_size_ok(*out_width, *out_height, &message)) {
@@ -186,7 +186,8 @@ NearBlocks grey_blocks(const Greymap& page)
 
 }  // namespace
 
-void rotated_size(uint32_t width, uint32_t height, double degrees, uint64_t* out_width, uint64_t* out_height)
+void rotated_size(uint32_t width, uint32_t height, double degrees, uint64_t* out_width, uint64_t* out_height,
+                  RotateGrid grid)
 {
     const double radians = std::fmod(degrees, 360.0) * (M_PI / 180.0);
     const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
@@ -198,16 +199,17 @@ void rotated_size(uint32_t width, uint32_t height, double degrees, uint64_t* out
     // that the two centres fall alike between pixels: a small turn and its
     // turn back then sample the page's own grid, not half a pixel off it.
     const bool upright = c >= s;
-    if ((w ^ (upright ? width : height)) & 1) ++w;
-    if ((h ^ (upright ? height : width)) & 1) ++h;
+    const uint64_t other = grid == RotateGrid::between ? 1 : 0;
+    if (((w ^ (upright ? width : height)) & 1) != other) ++w;
+    if (((h ^ (upright ? height : width)) & 1) != other) ++h;
     *out_width = w;
     *out_height = h;
 }
 
-Bitmap rotate_bitmap(const Bitmap& page, double degrees, std::string* error)
+Bitmap rotate_bitmap(const Bitmap& page, double degrees, std::string* error, RotateGrid grid)
 {
     uint64_t out_w = 0, out_h = 0;
-    if (size_refused(page.width, page.height, degrees, &out_w, &out_h, error)) return Bitmap();
+    if (size_refused(page.width, page.height, degrees, grid, &out_w, &out_h, error)) return Bitmap();
     Bitmap out(static_cast<uint32_t>(out_w), static_cast<uint32_t>(out_h));
     const PaddedPage pad(page);
     const NearBlocks nearby = ink_blocks(pad, page.height + 2 * kMargin);
@@ -256,10 +258,10 @@ Bitmap rotate_bitmap(const Bitmap& page, double degrees, std::string* error)
     return out;
 }
 
-Greymap rotate_grey(const Greymap& page, double degrees, std::string* error)
+Greymap rotate_grey(const Greymap& page, double degrees, std::string* error, RotateGrid grid)
 {
     uint64_t out_w = 0, out_h = 0;
-    if (size_refused(page.width, page.height, degrees, &out_w, &out_h, error)) return Greymap();
+    if (size_refused(page.width, page.height, degrees, grid, &out_w, &out_h, error)) return Greymap();
     if (out_w * out_h > kMostColourPixels) {
         if (error)
             *error = "rotated page too large for grey (" + std::to_string(out_w) + " x " + std::to_string(out_h) +

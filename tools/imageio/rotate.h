@@ -25,11 +25,23 @@
 #include "tools/imageio/bitmap.h"
 #include "tools/imageio/greymap.h"
 
+// Where the turned page's pixels are sampled. `page`: each side as odd or
+// even as the page side it lies along, so that a small turn samples the
+// page's own grid and a turn back restores it. `between`: each side of the
+// other parity, so that a small turn samples half a pixel off the grid and
+// every bi-level pixel weighs two or four of the page's: the edges of a
+// thin stroke come out smooth and whole rather than stepped and broken,
+// which is what a page turned level to be read needs.
+enum class RotateGrid { page, between };
+
 // The size of `width` x `height` turned by `degrees`.
-void rotated_size(uint32_t width, uint32_t height, double degrees, uint64_t* out_width, uint64_t* out_height);
+void rotated_size(uint32_t width, uint32_t height, double degrees, uint64_t* out_width, uint64_t* out_height,
+                  RotateGrid grid = RotateGrid::page);
 
 // The page turned by `degrees`. An empty bitmap, with a message in *error
 // when error is given, for an empty page, an angle that is not finite, or a
 // turned size beyond the page limits (page_limits.h).
-Bitmap rotate_bitmap(const Bitmap& page, double degrees, std::string* error = nullptr);
-Greymap rotate_grey(const Greymap& page, double degrees, std::string* error = nullptr);
+Bitmap rotate_bitmap(const Bitmap& page, double degrees, std::string* error = nullptr,
+                     RotateGrid grid = RotateGrid::page);
+Greymap rotate_grey(const Greymap& page, double degrees, std::string* error = nullptr,
+                    RotateGrid grid = RotateGrid::page);

@@ -32,14 +32,23 @@ long round_half_away(double v)
 
 // The typical height of the page's components: the median of their heights
 // with each component weighted by its ink, so that thousands of noise pixels
-// do not outweigh the characters.
-int32_t weighted_median_height(const PageInk& ink)
+// do not outweigh the characters. A component spanning half the page both
+// ways (the dark table around a photographed card, a black border)
+// is no candidate while anything smaller is: its ink would outweigh all
+// the text.
+int32_t weighted_median_height(const PageInk& ink, uint32_t page_width, uint32_t page_height)
 {
     std::vector<std::pair<int32_t, uint32_t>> heights;
     uint64_t total = 0;
-    for (const Component& c : ink.components) {
-        heights.push_back({c.box.height(), c.pixels});
-        total += c.pixels;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Component& c : ink.components) {
+            const bool spans = static_cast<uint64_t>(c.box.height()) * 2 > page_height &&
+                               static_cast<uint64_t>(c.box.width()) * 2 > page_width;
+            if (spans && pass == 0) continue;
+            heights.push_back({c.box.height(), c.pixels});
+            total += c.pixels;
+        }
+        if (!heights.empty()) break;
     }
     if (heights.empty()) return 0;
     std::sort(heights.begin(), heights.end());
@@ -465,7 +474,7 @@ void layout_page(const Bitmap& page, PageLayout* layout)
     layout->specks = 0;
     layout->graphics = 0;
     const PageInk& ink = layout->ink;
-    layout->ink_height = weighted_median_height(ink);
+    layout->ink_height = weighted_median_height(ink, page.width, page.height);
 
     std::vector<uint32_t> kept;
     for (uint32_t i = 0; i < ink.components.size(); ++i) {

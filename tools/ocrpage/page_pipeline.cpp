@@ -103,12 +103,12 @@ Bitmap level_cut(const PageImage& image, const Cut& cut, const GreyStats& stats,
     notes->straightened = false;
     if (!notes->skew.found || std::abs(notes->skew.degrees) < kLeastStraightenedDegrees) return page;
     if (image.grey_source) {
-        const Greymap straight = rotate_grey(image.grey, -notes->skew.degrees);
+        const Greymap straight = rotate_grey(image.grey, -notes->skew.degrees, nullptr, RotateGrid::between);
         if (straight.grey.empty()) return page;
         notes->straightened = true;
         return cut_grey(straight, cut, notes->skew.ink_height);
     }
-    Bitmap turned = rotate_bitmap(page, -notes->skew.degrees);
+    Bitmap turned = rotate_bitmap(page, -notes->skew.degrees, nullptr, RotateGrid::between);
     if (turned.bits.empty()) return page;
     notes->straightened = true;
     return turned;
