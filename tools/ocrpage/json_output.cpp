@@ -17,8 +17,10 @@ std::string number(double v)
 
 std::string box(const Box& b)
 {
-    return "[" + std::to_string(b.x0) + ", " + std::to_string(b.y0) + ", " + std::to_string(b.x1) + ", " +
-           std::to_string(b.y1) + "]";
+    char text[64];
+    std::snprintf(text, sizeof text, "[%d, %d, %d, %d]", static_cast<int>(b.x0), static_cast<int>(b.y0),
+                  static_cast<int>(b.x1), static_cast<int>(b.y1));
+    return text;
 }
 
 const char* found_name(HowFound how)
@@ -66,7 +68,9 @@ std::string measures(const ReadingMeasures& m)
 
 std::string page_object(const PageNotes& notes)
 {
-    std::string out = "{\"grey\": " + std::string(boolean(notes.grey_source)) + ", \"binarization\": " +
+    std::string out = "{\"grey\": ";
+    out += boolean(notes.grey_source);
+    out += std::string(", \"surround_cleared\": ") + boolean(notes.surround_cleared) + ", \"binarization\": " +
                       json_string(notes.binarization) + ", \"threshold\": " +
                       (notes.threshold < 0 ? std::string("null") : std::to_string(notes.threshold)) +
                       ", \"skew\": {\"degrees\": " + number(notes.skew.degrees) +

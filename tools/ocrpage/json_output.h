@@ -26,7 +26,8 @@ std::string reading_json(const PageReading& reading, const std::vector<FontUsed>
 
 struct PageNotes;
 // The same for a page read through read_page_image_with, with after the
-// size its "page": {"grey", "binarization" ("bilevel", "threshold", "otsu"
+// size its "page": {"grey", "surround_cleared" (a photographed document's
+// surround laid over with paper), "binarization" ("bilevel", "threshold", "otsu"
 // or "sauvola"), "threshold" (null unless global), "skew": {"degrees" (the
 // lines' angle, counter-clockwise), "found", "straightened"}, "passes": [one
 // a font: {"font", "winner" ("first" or "second": the second pass of the

@@ -7,15 +7,18 @@
 
 #include "tools/imageio/binarize.h"
 #include "tools/imageio/rotate.h"
+#include "tools/ocrpage/document_region.h"
 #include "tools/ocrpage/reading_font.h"
 
 namespace {
 
 // Sauvola's window against the text: two to three text heights, so that a
 // window over a character always holds paper too. Before the layout the
-// page's text height is its typical component's height.
+// page's text height is its typical component's height; where the global
+// cut showed no text to measure, the method's usual window.
 uint32_t sauvola_window(int32_t ink_height)
 {
+    if (ink_height <= 0) return kSauvolaWindow;
     const int32_t w = std::clamp(ink_height * 5 / 2, 15, 301);
     return static_cast<uint32_t>(w | 1);
 }
@@ -37,12 +40,22 @@ bool read_with_fonts(const Bitmap& page, std::vector<FontUsed>* fonts, const Pip
     return true;
 }
 
-// Characters read well, less those read badly: two bi-level versions of a
-// page are compared by it, as noise made ink reads as poorly as ink lost.
-int64_t reading_quality(const PageReading& reading)
+// Of two readings of one page cut two ways, whether `other` is the better:
+// the share of its characters accepted and not near their limits, less the
+// share rejected, is higher. Shares, not counts: noise made ink adds
+// characters, a few of them accepted (dots, dashes), and ink lost breaks
+// characters into more. A cut that finds less than half the characters of
+// the other has lost text and is not the better.
+bool better_cut(const PageReading& other, const PageReading& current)
 {
-    const ReadingMeasures m = measure_reading(reading);
-    return static_cast<int64_t>(m.characters) - 2 * static_cast<int64_t>(m.near);
+    const ReadingMeasures a = measure_reading(other), b = measure_reading(current);
+    if (a.characters * 2 < b.characters) return false;
+    if (b.characters * 2 < a.characters) return true;
+    const auto share = [](const ReadingMeasures& m) {
+        const double well = static_cast<double>(m.accepted) - m.near - m.rejected;
+        return m.characters == 0 ? -1.0 : well / m.characters;
+    };
+    return share(a) > share(b);
 }
 
 bool has_ink(const Bitmap& page)
@@ -89,8 +102,8 @@ Bitmap level_cut(const PageImage& image, const Cut& cut, const GreyStats& stats,
         // height on its global cut.
         int32_t height = 0;
         if (cut.threshold < 0) {
-            Bitmap global = threshold_grey(image.grey, stats.otsu);
-            height = estimate_skew(global, &ink).ink_height;
+            const SkewEstimate global = estimate_skew(threshold_grey(image.grey, stats.otsu), &ink);
+            if (global.found) height = global.ink_height;
         }
         page = cut_grey(image.grey, cut, height);
     } else {
@@ -122,22 +135,57 @@ void start_notes(const PageImage& image, PageNotes* notes)
     notes->height = image.grey_source ? image.grey.height : image.bilevel.height;
 }
 
+// The paper's grey: the median of the greys at and above Otsu's threshold.
+uint8_t paper_grey(const GreyStats& stats)
+{
+    uint64_t above = 0;
+    for (int g = stats.otsu; g < 256; ++g) above += stats.histogram[static_cast<size_t>(g)];
+    uint64_t seen = 0;
+    for (int g = stats.otsu; g < 256; ++g) {
+        seen += stats.histogram[static_cast<size_t>(g)];
+        if (seen * 2 >= above) return static_cast<uint8_t>(g);
+    }
+    return 255;
+}
+
+// The page with paper laid over what surrounds a photographed document
+// (document_region.h), its figures taken again; or the page itself.
+const PageImage& without_surround(const PageImage& image, GreyStats* stats, PageNotes* notes)
+{
+    if (!image.grey_source) {
+        *stats = GreyStats{};
+        return image;
+    }
+    *stats = grey_stats(image.grey);
+    if (!stats->contrast) return image;
+    static PageImage cleared;
+    cleared.grey_source = true;
+    cleared.bilevel = Bitmap();
+    cleared.grey = image.grey;
+    if (!clear_surround(&cleared.grey, stats->otsu, paper_grey(*stats))) return image;
+    notes->surround_cleared = true;
+    *stats = grey_stats(cleared.grey);
+    return cleared;
+}
+
 }  // namespace
 
-Bitmap prepared_page(const PageImage& image, int threshold)
+Bitmap prepared_page(const PageImage& given, int threshold)
 {
     PageNotes notes;
-    start_notes(image, &notes);
-    const GreyStats stats = image.grey_source ? grey_stats(image.grey) : GreyStats{};
+    start_notes(given, &notes);
+    GreyStats stats;
+    const PageImage& image = without_surround(given, &stats, &notes);
     return level_cut(image, {threshold > 0 ? "threshold" : "otsu", threshold > 0 ? threshold : stats.otsu}, stats,
                      &notes);
 }
 
-bool read_page_image_with(const PageImage& image, std::vector<FontUsed>* fonts, const PipelineOptions& options,
+bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, const PipelineOptions& options,
                           PageReading* reading, PageNotes* notes, std::string* error)
 {
-    start_notes(image, notes);
-    const GreyStats stats = image.grey_source ? grey_stats(image.grey) : GreyStats{};
+    start_notes(given, notes);
+    GreyStats stats;
+    const PageImage& image = without_surround(given, &stats, notes);
     const bool forced = options.threshold > 0;
     Bitmap page = level_cut(image, {forced ? "threshold" : "otsu", forced ? options.threshold : stats.otsu}, stats, notes);
     if (!read_with_fonts(page, fonts, options, reading, &notes->second_pass, error)) return false;
@@ -156,7 +204,7 @@ bool read_page_image_with(const PageImage& image, std::vector<FontUsed>* fonts, 
             PageNotes tried = *notes;
             const Bitmap other_page = level_cut(image, cut, stats, &tried);
             if (!read_with_fonts(other_page, fonts, options, &other, &tried.second_pass, error)) return false;
-            if (reading_quality(other) <= reading_quality(*reading)) continue;
+            if (!better_cut(other, *reading)) continue;
             std::swap(*reading, other);
             *notes = tried;
             page = other_page;

@@ -25,6 +25,7 @@ struct PipelineOptions {
 struct PageNotes {
     uint32_t width = 0, height = 0;  // as read, before straightening
     bool grey_source = false;
+    bool surround_cleared = false;   // a photographed document's surround laid over with paper
     std::string binarization;        // "bilevel" (as stored), "threshold" (forced), "otsu", "otsu_dark" (Otsu below Otsu) or "sauvola"
     int threshold = -1;              // the global threshold used, or -1
     SkewEstimate skew;

@@ -246,3 +246,31 @@ TEST(OcrpagePipeline, SecondPassNeverReadsWorse)
     EXPECT_EQ(clean.notes.second_pass[0].changed, 0u);
     EXPECT_EQ(cer(clean.text, mrz), 0);
 }
+
+TEST(OcrpagePipeline, PhotographedCardOnADarkTable)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    // The card: the text on paper of 230, a little grain; around it a
+    // table of 90 whose edge is ragged, as a photograph shows it.
+    const Bitmap card = render(kText, 32);
+    const uint32_t margin = 120;
+    PageImage image;
+    image.grey_source = true;
+    image.grey = Greymap(card.width + 2 * margin, card.height + 2 * margin, 90);
+    std::mt19937 random(3);
+    for (uint32_t y = 0; y < card.height; ++y)
+        for (uint32_t x = 0; x < card.width; ++x)
+            image.grey.row(y + margin)[x + margin] = card.ink(x, y) ? 40 : static_cast<uint8_t>(222 + random() % 16);
+    for (uint32_t y = margin - 6; y < margin + card.height + 6; ++y)
+        for (uint32_t x = margin - 6; x < margin + card.width + 6; ++x)
+            if ((x < margin || y < margin || x >= margin + card.width || y >= margin + card.height) && random() % 3 == 0)
+                image.grey.row(y)[x] = 150;
+    const Read r = read_image(image);
+    EXPECT_TRUE(r.notes.surround_cleared);
+    EXPECT_LE(cer(r.text, kText), 0.5) << r.text;
+    // A scan with white margins has no surround.
+    PageImage scan;
+    scan.grey_source = true;
+    scan.grey = grey_of(card, 40, 0);
+    EXPECT_FALSE(read_image(scan).notes.surround_cleared);
+}
