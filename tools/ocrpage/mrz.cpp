@@ -321,9 +321,15 @@ bool prepare_line(const std::u32string& raw, ZoneLine* out)
     for (int w : kWidths)
         if (std::abs(length - w) <= kLengthSlack) out->width = w;
     if (out->width == 0) return false;
+    // Reject marks that go on a run of filler are the run's own (a shaded
+    // end of a zone loses its chevrons first); the filler rule makes them
+    // "<" later.
     int outside = 0;
-    for (char32_t c : out->text)
-        if (!in_alphabet(c) && !looks_like_filler(c)) ++outside;
+    bool in_filler = false;
+    for (char32_t c : out->text) {
+        in_filler = c == kFiller || looks_like_filler(c) || (in_filler && c == kReject);
+        if (!in_alphabet(c) && !looks_like_filler(c) && !in_filler) ++outside;
+    }
     if (outside > std::max(3, length / 10)) return false;
     if (!repair_length(out)) return false;
     for (size_t i = 0; i < out->text.size(); ++i) {
@@ -777,7 +783,9 @@ MrzDocument read_zone(const std::vector<const ZoneLine*>& read, size_t first_lin
 // How well lines fit a layout, or -1 when they are no zone: they must
 // hold a "<<" somewhere, nearly every character must be of its position's
 // kind, and the dates and check digits must be mostly digits (a letter
-// with a digit twin counts), which text in capitals never is.
+// with a digit twin counts), which text in capitals never is. Reject marks
+// that go on a run of filler, where filler may stand, count as filler: a
+// shaded end of a zone loses its chevrons first.
 int fit(const std::vector<std::u32string>& lines, const Pairs& pairs)
 {
     const Layout layout = layout_for(lines);
@@ -785,11 +793,13 @@ int fit(const std::vector<std::u32string>& lines, const Pairs& pairs)
     int total = 0, typed = 0, digit_places = 0, digits = 0;
     for (size_t l = 0; l < lines.size(); ++l) {
         double_filler = double_filler || lines[l].find(U"<<") != std::u32string::npos;
+        bool in_filler = false;
         for (int c = 0; c < layout.width; ++c) {
             const Kind kind = layout.kinds[l][c];
             const char32_t ch = lines[l][c];
+            in_filler = ch == kFiller || (in_filler && ch == kReject);
             ++total;
-            if (admits(kind, ch)) ++typed;
+            if (admits(kind, ch) || (in_filler && ch == kReject && admits(kind, kFiller))) ++typed;
             if (!wants_digit(kind)) continue;
             ++digit_places;
             if (admits(kind, ch) || (is_letter(ch) && digit_twin(pairs, ch) != 0)) ++digits;

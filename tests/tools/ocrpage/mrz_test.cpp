@@ -339,6 +339,12 @@ std::vector<FixCase> fix_cases()
          true},
         {"the reject mark in a filler run", with(kTd3, 1, 40, "\uFFFD"), kTd3, "1:40 \uFFFD>< filler; ", td3_checks,
          true},
+        // A shaded end of a zone loses its chevrons first: more rejects than
+        // a line may hold elsewhere, all on its filler run.
+        {"the end of a filler run rejected", with(kTd3, 1, 38, "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD", 7), kTd3,
+         "1:38 \uFFFD>< filler; 1:39 \uFFFD>< filler; 1:40 \uFFFD>< filler; 1:41 \uFFFD>< filler; "
+         "1:42 \uFFFD>< filler; 1:43 \uFFFD>< filler; 1:44 \uFFFD>< filler; ",
+         td3_checks, true},
         {"a guillemet for two fillers", with(kTd3, 1, 30, "\u00AB", 2), kTd3,
          "1:44 >< length; 1:30 \u00AB>< filler; ", td3_checks, true},
         {"lower case, in the name and in a date", with(with(kTd3, 1, 8, "i"), 2, 16, "o"), kTd3,
