@@ -1,0 +1,74 @@
+// Pages set in OCR-B by the textpage library and worn the way scanners
+// deliver them: grey, faint, soft-edged; written as PBM or PGM files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tools/fontbuild/font_face.h"
+#include "tools/imageio/bitmap.h"
+#include "tools/imageio/greymap.h"
+#include "tools/imageio/pnm.h"
+#include "tools/textpage/text_render.h"
+
+inline const char* const kOcrBFace = "/usr/share/fonts/opentype/ocr-b/OCRB.otf";
+
+// `text` (lines ended by "\n") at `size` pixels to the em, with a margin
+// wide enough that a page turned a few degrees keeps its corners.
+inline Bitmap ocrb_page(const std::u32string& text, unsigned size)
+{
+    FontFace face;
+    std::string error;
+    Bitmap page;
+    EXPECT_TRUE(face.open(kOcrBFace, size, &error)) << error;
+    TextPageLayout layout;
+    layout.margin = 80;
+    EXPECT_TRUE(render_text_page(face, text, layout, &page, &error)) << error;
+    return page;
+}
+
+// Ink at grey `ink` on paper of grey `paper`, its edges softened by a box
+// blur of `radius` pixels (0: none).
+inline Greymap grey_page(const Bitmap& page, uint8_t ink, uint8_t paper = 255, int radius = 0)
+{
+    Greymap g(page.width, page.height, paper);
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x)
+            if (page.ink(x, y)) g.row(y)[x] = ink;
+    if (radius == 0) return g;
+    Greymap out = g;
+    const int w = static_cast<int>(g.width), h = static_cast<int>(g.height);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum = 0, n = 0;
+            for (int dy = -radius; dy <= radius; ++dy)
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                    sum += g.at(static_cast<uint32_t>(xx), static_cast<uint32_t>(yy)), ++n;
+                }
+            out.row(static_cast<uint32_t>(y))[x] = static_cast<uint8_t>(sum / n);
+        }
+    return out;
+}
+
+inline void write_pbm_file(const std::string& path, const Bitmap& page)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::string error;
+    EXPECT_TRUE(write_pbm(page, f, &error)) << error;
+    std::fclose(f);
+}
+
+// P5 at maxval 255: imageio writes PGM of black and white only.
+inline void write_pgm_file(const std::string& path, const Greymap& page)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fprintf(f, "P5\n%u %u\n255\n", page.width, page.height);
+    EXPECT_EQ(std::fwrite(page.grey.data(), 1, page.grey.size(), f), page.grey.size());
+    std::fclose(f);
+}
