@@ -137,6 +137,38 @@ void join_thin_lines(const PageInk& ink, std::vector<std::vector<uint32_t>>* lin
     lines->resize(kept);
 }
 
+// A line of nothing but a few small marks scattered across the page (toner
+// specks between a copy's lines, dust) is no text: each mark under 0.4 of
+// the typical height and width, and fewer than one for every four typical
+// heights of the line's width. A rule of dashes or a dotted leader has its
+// marks close together and stays.
+bool is_scattered_specks(const PageInk& ink, const std::vector<uint32_t>& parts, int32_t ink_height)
+{
+    if (parts.empty() || ink_height <= 0) return false;
+    Box line;
+    for (uint32_t i : parts) {
+        const Box& b = ink.components[i].box;
+        if (b.height() * 5 > ink_height * 2 || b.width() * 5 > ink_height * 2) return false;
+        line.add(b);
+    }
+    return static_cast<int64_t>(parts.size()) * 4 * ink_height < line.width() || parts.size() == 1;
+}
+
+void drop_scattered_specks(const PageInk& ink, int32_t ink_height, std::vector<std::vector<uint32_t>>* rows,
+                           uint32_t* specks)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < rows->size(); ++i) {
+        if (is_scattered_specks(ink, (*rows)[i], ink_height)) {
+            *specks += static_cast<uint32_t>((*rows)[i].size());
+            continue;
+        }
+        if (kept != i) (*rows)[kept] = std::move((*rows)[i]);
+        ++kept;
+    }
+    rows->resize(kept);
+}
+
 // Components of one line whose columns overlap, left to right.
 std::vector<Group> group_columns(const PageInk& ink, std::vector<uint32_t> parts)
 {
@@ -488,6 +520,7 @@ void layout_page(const Bitmap& page, PageLayout* layout)
     }
     std::vector<std::vector<uint32_t>> rows = group_rows(ink, kept);
     join_thin_lines(ink, &rows);
+    drop_scattered_specks(ink, layout->ink_height, &rows, &layout->specks);
     std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
         return rows_box(ink, a).y0 < rows_box(ink, b).y0;
     });

@@ -9,6 +9,8 @@
 //      vertical rules, pictures) are no text and are left out too.
 //   3. Components whose rows overlap form a line; a line much thinner than
 //      the others (the dots of a row of "i", say) joins its nearest line.
+//      A line of only a few small marks scattered far apart (toner specks
+//      between a copy's lines) is dropped as specks.
 //   4. Within a line, components whose columns overlap form a character, so
 //      the dot of "i" and the parts of ":" or "%" join their character; parts
 //      that together fit well inside one advance (the two strokes of a

@@ -373,3 +373,27 @@ TEST(OcrpageLayout, ManyLinesShareOneColumnGrid)
 }
 
 }  // namespace
+
+// Toner specks between a copy's lines make lines of their own unless they
+// are known for what they are; a rule of dashes is kept.
+TEST(OcrpageLayout, ScatteredSpecksBetweenLinesAreNoText)
+{
+    Bitmap page(1200, 200);
+    for (uint32_t i = 0; i < 40; ++i) {
+        block(page, 20 + i * kPitch, 40);
+        block(page, 20 + i * kPitch, 150);
+    }
+    // Specks of 4 x 4 between the lines, far apart.
+    fill(page, 100, 80, 4, 4);
+    fill(page, 700, 90, 4, 4);
+    fill(page, 400, 110, 4, 3);
+    // A rule of dashes under the last line: 6 x 3 marks at the pitch.
+    for (uint32_t i = 0; i < 30; ++i) fill(page, 24 + i * kPitch, 185, 6, 3);
+    static PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 3u);
+    EXPECT_EQ(layout.lines[0].char_count, 40u);
+    EXPECT_EQ(layout.lines[1].char_count, 40u);
+    EXPECT_EQ(layout.lines[2].char_count, 30u);
+    EXPECT_GE(layout.specks, 3u);
+}
