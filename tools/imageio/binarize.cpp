@@ -46,10 +46,24 @@ OtsuBest otsu_best(const std::array<uint64_t, 256>& h)
     return best;
 }
 
+// Counted into four tables in turn: a page is mostly one paper grey, and
+// one table's count of it would wait on its own last increment at every
+// pixel.
 std::array<uint64_t, 256> histogram_of(const Greymap& grey)
 {
+    std::array<std::array<uint64_t, 256>, 4> part{};
+    const uint8_t* g = grey.grey.data();
+    const size_t n = grey.grey.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        ++part[0][g[i]];
+        ++part[1][g[i + 1]];
+        ++part[2][g[i + 2]];
+        ++part[3][g[i + 3]];
+    }
+    for (; i < n; ++i) ++part[0][g[i]];
     std::array<uint64_t, 256> h{};
-    for (const uint8_t g : grey.grey) ++h[g];
+    for (size_t v = 0; v < 256; ++v) h[v] = part[0][v] + part[1][v] + part[2][v] + part[3][v];
     return h;
 }
 

@@ -164,25 +164,70 @@ NearBlocks ink_blocks(const PaddedPage& pad, uint32_t padded_rows)
     return NearBlocks(pad.stride, down, own);
 }
 
-// Grey blocks that are not all white, read eight pixels at a time.
-NearBlocks grey_blocks(const Greymap& page)
-{
-    const uint32_t across = (page.width + 2 * kMargin + 7) / 8, down = (page.height + 2 * kMargin + 7) / 8;
-    std::vector<uint8_t> own(size_t{across} * down, 0);
-    for (uint32_t y = 0; y < page.height; ++y) {
-        const uint8_t* row = page.row(y);
-        uint8_t* block = own.data() + size_t{(y + kMargin) / 8} * across + kMargin / 8;
-        uint32_t x = 0;
-        for (; x + 8 <= page.width; x += 8) {
-            uint64_t eight = 0;
-            std::memcpy(&eight, row + x, 8);
-            if (eight != ~uint64_t{0}) block[x / 8] = 1;
+// For grey, blocks on the same grid hold one grey or many: the samples of
+// eight output pixels that read only blocks of one grey all come out that
+// grey, the bilinear weights of four equal greys giving it back exactly.
+// A scan's paper is rarely white but it is even, so most of a grey page
+// is settled a block at a time. Off the page is white.
+class EvenBlocks {
+public:
+    static constexpr uint16_t kMixed = 256;
+
+    explicit EvenBlocks(const Greymap& page)
+        : across_((page.width + 2 * kMargin + 7) / 8), down_((page.height + 2 * kMargin + 7) / 8)
+    {
+        std::vector<uint16_t> own(size_t{across_} * down_, kUnset);
+        for (uint32_t y = 0; y < page.height; ++y) {
+            const uint8_t* row = page.row(y);
+            uint16_t* block = own.data() + size_t{(y + kMargin) / 8} * across_ + kMargin / 8;
+            uint32_t x = 0;
+            for (; x + 8 <= page.width; x += 8) {
+                uint64_t eight = 0;
+                std::memcpy(&eight, row + x, 8);
+                const bool even = eight == row[x] * 0x0101010101010101ull;
+                merge(&block[x / 8], even ? row[x] : kMixed);
+            }
+            for (; x < page.width; ++x) merge(&block[x / 8], row[x]);
         }
-        for (; x < page.width; ++x)
-            if (row[x] != 255) block[x / 8] = 1;
+        // The blocks that the page's right and bottom edges cut hold white
+        // past them; the blocks wholly past them are white.
+        const uint32_t right = (page.width + kMargin) / 8, bottom = (page.height + kMargin) / 8;
+        for (uint32_t by = 0; by < down_; ++by)
+            for (uint32_t bx = 0; bx < across_; ++bx) {
+                uint16_t& b = own[size_t{by} * across_ + bx];
+                if ((bx == right && page.width % 8 != 0) || (by == bottom && page.height % 8 != 0)) merge(&b, 255);
+                if (b == kUnset) b = 255;
+            }
+        near_.assign(own.size(), kMixed);
+        for (uint32_t by = 0; by < down_; ++by)
+            for (uint32_t bx = 0; bx < across_; ++bx) {
+                uint16_t all = kUnset;
+                for (uint32_t y = by > 0 ? by - 1 : 0; y <= by + 1 && y < down_; ++y)
+                    for (uint32_t x = bx > 0 ? bx - 1 : 0; x <= bx + 1 && x < across_; ++x)
+                        merge(&all, own[size_t{y} * across_ + x]);
+                near_[size_t{by} * across_ + bx] = all;
+            }
     }
-    return NearBlocks(across, down, own);
-}
+    // The one grey that the eight samples from place (x, y) on can read,
+    // or kMixed.
+    uint16_t grey(int64_t x, int64_t y) const
+    {
+        const size_t bx = static_cast<size_t>(whole(x) + kMargin) >> 3;
+        const size_t by = static_cast<size_t>(whole(y) + kMargin) >> 3;
+        return near_[by * across_ + bx];
+    }
+
+private:
+    static constexpr uint16_t kUnset = 512;
+    static void merge(uint16_t* block, uint16_t grey)
+    {
+        if (*block == kUnset) *block = grey;
+        else if (*block != grey) *block = kMixed;
+    }
+
+    uint32_t across_, down_;
+    std::vector<uint16_t> near_;
+};
 
 }  // namespace
 
@@ -272,7 +317,7 @@ Greymap rotate_grey(const Greymap& page, double degrees, std::string* error, Rot
     const Walk walk(page.width, page.height, out_w, out_h, degrees);
     const int64_t dx = to_fixed(walk.c), dy = to_fixed(walk.s);
     const int64_t w = page.width, h = page.height;
-    const NearBlocks nearby = grey_blocks(page);
+    const EvenBlocks blocks(page);
     // A sample off the page is paper.
     const auto at = [&](int64_t px, int64_t py) -> uint32_t {
         return px < 0 || py < 0 || px >= w || py >= h ? 255 : page.at(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
@@ -288,9 +333,14 @@ Greymap rotate_grey(const Greymap& page, double degrees, std::string* error, Rot
         int64_t x = to_fixed(walk.x_at(static_cast<double>(g0), v));
         int64_t y = to_fixed(walk.y_at(static_cast<double>(g0), v));
         for (int64_t g = g0; g <= u_hi; g += 8, x += 8 * dx, y += 8 * dy) {
-            if (!nearby.near(x, y)) continue;
-            int64_t sx = x, sy = y;
             const int64_t end = std::min<int64_t>(g + 8, out.width);
+            const uint16_t even = blocks.grey(x, y);
+            if (even != EvenBlocks::kMixed) {
+                // The output starts white, so white needs no writing.
+                if (even != 255) std::memset(out_row + g, even, static_cast<size_t>(end - g));
+                continue;
+            }
+            int64_t sx = x, sy = y;
             for (int64_t u = g; u < end; ++u, sx += dx, sy += dy) {
                 const int64_t ix = whole(sx), iy = whole(sy);
                 uint32_t a, b, c, d;

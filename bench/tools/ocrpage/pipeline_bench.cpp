@@ -8,6 +8,7 @@
 // tesseract's time over ocrpage's.
 #include <benchmark/benchmark.h>
 
+#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -149,14 +150,24 @@ struct Page {
     std::string path;  // the page as a file, for the programs
 };
 
-bool write_grey_pgm(const Greymap& grey, const std::string& path)
+// Grey as a scanner's PNG file holds it: 8 bits a pixel, one channel.
+bool write_grey_png(const Greymap& grey, FILE* out)
 {
-    OutputFile out;
-    std::string error;
-    if (!out.open(path, &error)) return false;
-    std::fprintf(out.stream(), "P5\n%u %u\n255\n", grey.width, grey.height);
-    std::fwrite(grey.grey.data(), 1, grey.grey.size(), out.stream());
-    return out.commit(&error);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info == nullptr ? nullptr : &info);
+        return false;
+    }
+    std::vector<png_bytep> rows(grey.height);
+    for (uint32_t y = 0; y < grey.height; ++y) rows[y] = const_cast<png_bytep>(grey.row(y));
+    png_init_io(png, out);
+    png_set_IHDR(png, info, grey.width, grey.height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 const Page& page_of(int kind)
@@ -170,17 +181,14 @@ const Page& page_of(int kind)
             p.image = make_page(static_cast<PageKind>(k), level);
             const std::string base = std::string(OCRWORK_BINARY_DIR) + "/pipeline-bench-" +
                                      std::to_string(k) + "-" + (k == grey_skewed ? "grey-skewed" : kPageNames[k]);
+            p.path = base + ".png";
             std::string error;
-            if (p.image.grey_source) {
-                p.path = base + ".pgm";
-                if (!write_grey_pgm(p.image.grey, p.path)) p.path.clear();
-            } else {
-                p.path = base + ".png";
-                OutputFile out;
-                if (!out.open(p.path, &error) || !write_png(p.image.bilevel, out.stream(), &error) ||
-                    !out.commit(&error))
-                    p.path.clear();
-            }
+            OutputFile out;
+            const bool written = out.open(p.path, &error) &&
+                                 (p.image.grey_source ? write_grey_png(p.image.grey, out.stream())
+                                                      : write_png(p.image.bilevel, out.stream(), &error)) &&
+                                 out.commit(&error);
+            if (!written) p.path.clear();
         }
     }
     return pages[static_cast<size_t>(kind)];
