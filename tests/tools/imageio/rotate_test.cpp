@@ -260,6 +260,50 @@ TEST(Rotate, GreyTurnedAndBack)
     EXPECT_LT(total / counted, 3.0);
 }
 
+
+TEST(Rotate, EvenGreyPaperTurnsAsItsPixelsDo)
+{
+    // Paper of one grey that is not white, as a scanner gives it, is settled
+    // a block at a time: it must come out that grey inside the page, blend
+    // only into the white past the page's edge, and leave the marks on it
+    // where the pixel-by-pixel sampling puts them. A mark beside a block
+    // edge and one at the page's odd right edge test the blocks' borders.
+    for (const double degrees : {0.0007, 2.5, -7.0}) {
+        for (const RotateGrid grid : {RotateGrid::page, RotateGrid::between}) {
+            Greymap paper(203, 157, 230);
+            const Greymap plain = rotate_grey(paper, degrees, nullptr, grid);
+            // The page's edges blend alike on every side, its right and
+            // bottom ones cutting blocks short as much as its left and top.
+            uint64_t even = 0, blends[2][2] = {};
+            for (uint32_t v = 0; v < plain.height; ++v)
+                for (uint32_t u = 0; u < plain.width; ++u) {
+                    const uint8_t g = plain.at(u, v);
+                    ASSERT_GE(g, 230);
+                    even += g == 230;
+                    if (g != 230 && g != 255) ++blends[u * 2 / plain.width][v * 2 / plain.height];
+                }
+            EXPECT_GE(even, uint64_t{199} * 153) << degrees;
+            EXPECT_NEAR(double(blends[0][0] + blends[0][1]), double(blends[1][0] + blends[1][1]), 8) << degrees;
+            EXPECT_NEAR(double(blends[0][0] + blends[1][0]), double(blends[0][1] + blends[1][1]), 8) << degrees;
+
+            Greymap marked = paper;
+            for (uint32_t y = 70; y < 74; ++y)
+                for (uint32_t x = 63; x < 66; ++x) marked.row(y)[x] = 10;
+            marked.row(100)[202] = 0;
+            const Greymap turned = rotate_grey(marked, degrees, nullptr, grid);
+            ASSERT_EQ(turned.grey.size(), plain.grey.size());
+            uint32_t changed = 0, dark = 0;
+            for (size_t i = 0; i < turned.grey.size(); ++i) {
+                changed += turned.grey[i] != plain.grey[i];
+                dark += turned.grey[i] < 100;
+            }
+            // Each mark touches only the output pixels that sample it.
+            EXPECT_GT(changed, 12u) << degrees;
+            EXPECT_LT(changed, 60u) << degrees;
+            EXPECT_GE(dark, 4u) << degrees;
+        }
+    }
+}
 TEST(Rotate, RefusesWhatCannotBeHeld)
 {
     std::string error;
