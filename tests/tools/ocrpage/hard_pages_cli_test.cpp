@@ -100,4 +100,27 @@ TEST_F(OcrpageHardPages, PageScannedAskewReadsLevel)
     }
 }
 
+// Light falling off across the page, as under a lamp at one side: the
+// far edge's paper at half the near edge's light. Disabled while it fails:
+// the surround of a photographed document is cleared first, at Otsu's
+// threshold of the whole page (clear_surround, document_region.h), and the
+// dim paper there, joined to the border and covering a quarter of it, is
+// taken for the table, so its text is laid over with paper. Every
+// character left is accepted, no other cut is tried, and the page reads
+// with exit status 0 with the right third of each line missing. Sauvola's
+// cut of the same page (imageconvert --threshold sauvola) reads it whole.
+TEST_F(OcrpageHardPages, DISABLED_UnevenLightKeepsTheDimSidesText)
+{
+    Greymap page = grey_page(ocrb_page(kLetter, 42), 60, 240);
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x) {
+            const double light = 1.0 - 0.5 * x / (page.width - 1);
+            page.row(y)[x] = static_cast<uint8_t>(std::lround(page.row(y)[x] * light));
+        }
+    write_pgm_file(path("uneven.pgm"), page);
+    const CliOutcome r = run(font() + " " + path("uneven.pgm"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, utf8(kLetter));
+}
+
 }  // namespace
