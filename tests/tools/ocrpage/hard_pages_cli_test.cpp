@@ -123,4 +123,22 @@ TEST_F(OcrpageHardPages, DISABLED_UnevenLightKeepsTheDimSidesText)
     EXPECT_EQ(r.out, utf8(kLetter));
 }
 
+// A dark band along the page's edge, where a scanner's lid showed past
+// a short sheet. Disabled while it fails: a band as tall as the page and
+// 160 pixels wide (60 reads well) becomes the page's only line, its height
+// the measure of the text, and every real character is dropped as a speck
+// beside it: the page reads as one character, with exit status 0.
+TEST_F(OcrpageHardPages, DISABLED_DarkBandAtTheEdgeIsNoLineOfText)
+{
+    const Bitmap text = ocrb_page(kLetter, 42);
+    Bitmap page(text.width + 160, text.height);
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x)
+            if (x >= text.width || text.ink(x, y)) page.set_ink(x, y);
+    write_pbm_file(path("band.pbm"), page);
+    const CliOutcome r = run(font() + " " + path("band.pbm"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, utf8(kLetter));
+}
+
 }  // namespace
