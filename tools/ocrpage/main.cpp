@@ -200,7 +200,8 @@ int read_mode(const Options& o, const std::string& font_path, const std::string&
             if (end == std::string::npos) end = text.size();
             lines.push_back(text.substr(at, end - at));
         }
-        documents = find_mrz(lines, font_confusable_pairs());
+        const std::vector<std::vector<bool>> doubtful = doubtful_characters(reading);
+        documents = find_mrz(lines, font_confusable_pairs(), &doubtful);
         text.clear();
         for (const MrzDocument& d : documents) text += mrz_text(d);
         if (!json.empty()) json = json.substr(0, json.rfind('}')) + ",\n " + mrz_documents_member(documents) + "}\n";

@@ -267,6 +267,7 @@ constexpr int kWidths[] = {30, 36, 44};
 // the zone is known.
 struct ZoneLine {
     std::u32string text;
+    std::vector<bool> doubtful;  // beside text, when the reading said
     std::vector<MrzCorrection> fixes;
     int width = 0;
 };
@@ -297,25 +298,33 @@ bool repair_length(ZoneLine* line)
     int run = 0;
     while (run < run_end && filler_like(s[run_end - 1 - run])) ++run;
     if (run == 0 || run < excess) return false;
+    std::vector<bool>& doubt = line->doubtful;
     if (excess < 0) {
         s.insert(static_cast<size_t>(run_end), static_cast<size_t>(-excess), kFiller);
+        if (!doubt.empty()) doubt.insert(doubt.begin() + run_end, static_cast<size_t>(-excess), true);
         for (int i = 0; i < -excess; ++i) line->fixes.push_back({0, run_end + i + 1, "", "<", MrzFix::length});
     } else {
         for (int i = 0; i < excess; ++i)
             line->fixes.push_back({0, run_end - excess + i + 1, utf8_of(s[run_end - excess + i]), "", MrzFix::length});
         s.erase(static_cast<size_t>(run_end - excess), static_cast<size_t>(excess));
+        if (!doubt.empty()) doubt.erase(doubt.begin() + (run_end - excess), doubt.begin() + run_end);
     }
     return true;
 }
 
 // A few marks outside the alphabet do not stop a line that otherwise is
 // one: a misread character, a lower-case letter, the reject mark.
-bool prepare_line(const std::u32string& raw, ZoneLine* out)
+bool prepare_line(const std::u32string& raw, const std::vector<bool>* raw_doubt, ZoneLine* out)
 {
     out->text.clear();
+    out->doubtful.clear();
     out->fixes.clear();
-    for (char32_t c : raw)
-        if (!is_blank(c)) out->text += c;
+    const bool told = raw_doubt != nullptr && raw_doubt->size() == raw.size();
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (is_blank(raw[i])) continue;
+        out->text += raw[i];
+        if (told) out->doubtful.push_back((*raw_doubt)[i]);
+    }
     const int length = static_cast<int>(out->text.size());
     out->width = 0;
     for (int w : kWidths)
@@ -376,8 +385,18 @@ Pairs make_pairs(const std::vector<MrzPair>& font_pairs)
 
 struct Zone {
     std::vector<std::u32string> lines;
+    std::vector<std::vector<bool>> doubtful;  // per line, when the reading said
     std::vector<MrzCorrection> corrections;
 };
+
+// A position the reading was unsure of, or any when it did not say.
+bool doubtful_at(const Zone& zone, Pos p)
+{
+    const size_t line = static_cast<size_t>(p.line), column = static_cast<size_t>(p.column);
+    if (line >= zone.doubtful.size()) return true;
+    const std::vector<bool>& d = zone.doubtful[line];
+    return d.empty() || column >= d.size() || d[column];
+}
 
 char32_t at(const Zone& zone, Pos p)
 {
@@ -669,11 +688,15 @@ std::vector<CheckState> run_checks(Zone* zone, const Layout& layout, const Pairs
     }
     for (size_t i = 0; i < field_checks; ++i)
         if (!states[i].valid) return states;
+    // Only the composite checks these positions, so it alone would vouch
+    // for a change there; where the reading tells which characters it was
+    // unsure of, only those are changed: two slips in the optional data can
+    // otherwise be made to pass by changing a character read well.
     std::vector<Pos> own;
     for (const Pos& p : positions_of(composite)) {
         bool shared = false;
         for (size_t i = 0; i < field_checks; ++i) shared = shared || covers(layout.checks[i], p);
-        if (!shared) own.push_back(p);
+        if (!shared && doubtful_at(*zone, p)) own.push_back(p);
     }
     state.candidates = search(zone, layout, own, {&composite}, pairs);
     if (const Candidate* c = decide(state.candidates)) {
@@ -739,6 +762,7 @@ MrzDocument read_zone(const std::vector<const ZoneLine*>& read, size_t first_lin
     Zone zone;
     for (size_t l = 0; l < read.size(); ++l) {
         zone.lines.push_back(read[l]->text);
+        zone.doubtful.push_back(read[l]->doubtful);
         for (MrzCorrection fix : read[l]->fixes) {
             fix.line = static_cast<int>(l) + 1;
             zone.corrections.push_back(fix);
@@ -867,12 +891,15 @@ int mrz_check_digit(std::u32string_view text)
     return sum;
 }
 
-std::vector<MrzDocument> find_mrz(const std::vector<std::u32string>& lines, const std::vector<MrzPair>& font_pairs)
+std::vector<MrzDocument> find_mrz(const std::vector<std::u32string>& lines, const std::vector<MrzPair>& font_pairs,
+                                  const std::vector<std::vector<bool>>* doubtful)
 {
     const Pairs pairs = make_pairs(font_pairs);
     std::vector<ZoneLine> read(lines.size());
     std::vector<bool> usable(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) usable[i] = prepare_line(lines[i], &read[i]);
+    for (size_t i = 0; i < lines.size(); ++i)
+        usable[i] = prepare_line(lines[i], doubtful != nullptr && i < doubtful->size() ? &(*doubtful)[i] : nullptr,
+                                 &read[i]);
 
     std::vector<MrzDocument> out;
     for (size_t a = 0; a < lines.size();) {
@@ -914,12 +941,13 @@ std::vector<MrzDocument> find_mrz(const std::vector<std::u32string>& lines, cons
     return out;
 }
 
-std::vector<MrzDocument> find_mrz(const std::vector<std::string>& utf8_lines, const std::vector<MrzPair>& font_pairs)
+std::vector<MrzDocument> find_mrz(const std::vector<std::string>& utf8_lines, const std::vector<MrzPair>& font_pairs,
+                                  const std::vector<std::vector<bool>>* doubtful)
 {
     std::vector<std::u32string> lines;
     lines.reserve(utf8_lines.size());
     for (const std::string& line : utf8_lines) lines.push_back(lenient_utf32(line));
-    return find_mrz(lines, font_pairs);
+    return find_mrz(lines, font_pairs, doubtful);
 }
 
 std::string mrz_text(const MrzDocument& document)

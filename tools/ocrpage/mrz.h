@@ -76,12 +76,17 @@ struct MrzPair {
 // are ignored; lines that are not a zone's are passed over. `font_pairs`
 // add to the built-in confusable pairs (for the type rule when one is a
 // digit and the other a letter, and for the check-digit search always).
+// `doubtful`, when given, says beside each line (character by character,
+// blanks included) which characters the reading was unsure of: a position
+// that only the composite check covers is then changed only there.
 std::vector<MrzDocument> find_mrz(const std::vector<std::u32string>& lines,
-                                  const std::vector<MrzPair>& font_pairs = {});
+                                  const std::vector<MrzPair>& font_pairs = {},
+                                  const std::vector<std::vector<bool>>* doubtful = nullptr);
 // The same on UTF-8 lines; a byte that is not well-formed UTF-8 reads as
 // the reject mark U+FFFD.
 std::vector<MrzDocument> find_mrz(const std::vector<std::string>& utf8_lines,
-                                  const std::vector<MrzPair>& font_pairs = {});
+                                  const std::vector<MrzPair>& font_pairs = {},
+                                  const std::vector<std::vector<bool>>* doubtful = nullptr);
 
 // The Doc 9303 check digit of `text` (weights 7, 3, 1 repeating; 0-9 their
 // value, A-Z 10-35, "<" 0), or -1 when a character is outside that alphabet.

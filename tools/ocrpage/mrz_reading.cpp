@@ -1,6 +1,8 @@
 // The MRZ alphabet and the font's confusable pairs.
 #include "tools/ocrpage/mrz_reading.h"
 
+#include <algorithm>
+
 #include "ocr/ocr.h"
 #include "tools/ocrpage/recognize_frame.h"
 #include "tools/ocrpage/sample_frame.h"
@@ -30,4 +32,20 @@ std::vector<MrzPair> font_confusable_pairs()
     }
     ocr.best = saved;
     return pairs;
+}
+
+std::vector<std::vector<bool>> doubtful_characters(const PageReading& reading)
+{
+    std::vector<std::vector<bool>> out;
+    const PageLayout& layout = reading.layout;
+    for (const PageLine& line : layout.lines) {
+        std::vector<bool>& doubt = out.emplace_back();
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            const uint32_t k = line.first_char + i;
+            doubt.insert(doubt.end(), static_cast<size_t>(std::max(0, layout.chars[k].spaces_before)), false);
+            const CharReading& r = reading.chars[k];
+            doubt.push_back(r.how != HowFound::accepted || r.by_proportions);
+        }
+    }
+    return out;
 }

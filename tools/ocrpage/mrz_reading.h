@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/ocrpage/mrz.h"
+#include "tools/ocrpage/page_reading.h"
 
 // A - Z, 0 - 9 and "<", the codes an MRZ is printed in.
 std::vector<uint8_t> mrz_codes();
@@ -16,3 +17,9 @@ std::vector<uint8_t> mrz_codes();
 // sample.
 constexpr int kConfusablePairTotal = 24;
 std::vector<MrzPair> font_confusable_pairs();
+
+// Beside each line of reading_text, character by character (blanks
+// included, a reject mark one character), whether the reading was unsure
+// of it: no search with the family test accepted it, or it was taken for
+// its twin by its height.
+std::vector<std::vector<bool>> doubtful_characters(const PageReading& reading);

@@ -598,3 +598,29 @@ TEST(OcrpageMrz, HostileLinesStayWithinBounds)
 }
 
 }  // namespace
+
+// Where the reading says which characters it was unsure of, a position
+// that only the composite checks is changed only there: a character read
+// well is never changed to make two slips pass.
+TEST(OcrpageMrz, TheCompositeChangesOnlyWhatTheReadingDoubted)
+{
+    Holder option;
+    option.code = "I";
+    option.number = "D23145890";
+    option.optional = "X0X";
+    const std::vector<std::string> ok = td1(option);
+    const std::vector<std::string> slip = with(ok, 1, 17, "O");
+    std::vector<std::vector<bool>> doubt(3, std::vector<bool>(30, false));
+    doubt[0][16] = true;  // column 17, 0-based
+    std::vector<MrzDocument> docs = find_mrz(slip, {}, &doubt);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_TRUE(docs[0].valid);
+    EXPECT_EQ(docs[0].lines, ok);
+    // Read with confidence, the same character is not the composite's to
+    // change: the zone goes to a person.
+    doubt[0][16] = false;
+    docs = find_mrz(slip, {}, &doubt);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_FALSE(docs[0].valid);
+    EXPECT_EQ(docs[0].lines, slip);
+}
