@@ -325,10 +325,12 @@ int32_t baseline_of(const std::vector<Group>& groups, double slope)
 {
     Box line;
     for (const Group& g : groups) line.add(g.box);
+    const auto level_bottom = [&](const Group& g) {
+        return static_cast<int32_t>(std::lround(g.box.y1 - 1 - slope * (centre(g.box) - line.x0)));
+    };
     // Bottoms as they would lie on a level line, at the left edge.
     std::map<int32_t, int32_t> bottoms;
-    for (const Group& g : groups)
-        ++bottoms[static_cast<int32_t>(std::lround(g.box.y1 - 1 - slope * (centre(g.box) - line.x0)))];
+    for (const Group& g : groups) ++bottoms[level_bottom(g)];
     int32_t mode = bottoms.begin()->first, most = 0;
     for (const auto& [row, count] : bottoms)
         if (count > most) mode = row, most = count;
@@ -347,6 +349,21 @@ int32_t baseline_of(const std::vector<Group>& groups, double slope)
         if (support > best_support || (support == best_support && own > best_own))
             baseline = row, best_support = support, best_own = own;
     }
+    // Where the characters of nearly full height mostly end a little
+    // lower still, that is the baseline: short marks that stand above it
+    // (a run of filler, flatter in some cuts than in others) can outnumber
+    // the letters by more than the rows under the mode allow for.
+    std::vector<int32_t> heights;
+    for (const Group& g : groups) heights.push_back(g.box.height());
+    std::sort(heights.begin(), heights.end());
+    const int32_t tall = heights[heights.size() * 9 / 10] * 4 / 5;
+    std::map<int32_t, int32_t> tall_bottoms;
+    for (const Group& g : groups)
+        if (g.box.height() >= tall) ++tall_bottoms[level_bottom(g)];
+    int32_t tall_mode = baseline, tall_most = 0;
+    for (const auto& [row, count] : tall_bottoms)
+        if (count > tall_most) tall_mode = row, tall_most = count;
+    if (tall_most >= 3 && tall_mode > baseline && tall_mode <= mode + line.height() * 35 / 100) baseline = tall_mode;
     return baseline;
 }
 

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +32,13 @@ bool confident(const CharReading& r, const PageChar& c)
     return r.error * 2 < ref.accept_limit && r.total < ref.accept_limit;
 }
 
+// Accepted by a search and covered within its limit from both sides: what
+// the second reading must be of a character to change the first's.
+bool accepted_whole(const CharReading& r, const PageChar& c)
+{
+    return r.how == HowFound::accepted && !r.clipped && !c.split && r.total < ocr_record(r.record).accept_limit;
+}
+
 struct Votes {
     std::array<uint16_t, kFrameSide * kFrameSide> ink{};
     int instances = 0;
@@ -47,8 +52,9 @@ struct Votes {
 };
 
 // A code that the page prints in a cut of its own may have no confident
-// instance at all: every one rejected, with that code the nearest. So many
-// rejections with one nearest code are its instances.
+// instance at all: no search accepts any, and each is read as the code by
+// the measurement against every reference, or rejected with that code the
+// nearest. So many such characters of one code are its instances.
 constexpr int kLeastRejectedInstances = 5;
 
 uint32_t shifted_row(const SampleFrame& f, int32_t y, int32_t dx)
@@ -91,15 +97,13 @@ ReadingMeasures measure_reading(const PageReading& reading)
 
 namespace {
 
-// The second reading is kept when it has clearly fewer characters near
-// their limits (a quarter fewer) and rejects no more, and when it changes
-// few of the characters that the first read confidently: learned
-// references that moved many of those would be references of something
-// else. A page whose first reading was right keeps about as many near
-// its limits either way.
+// The second reading is drawn on when it has clearly fewer characters near
+// their limits (a quarter fewer): a page whose first reading was right
+// keeps about as many near its limits either way. What it rejects that the
+// first read is never taken (only characters it reads confidently are).
 bool better(const ReadingMeasures& first, const ReadingMeasures& second)
 {
-    return second.near * 4 <= first.near * 3 && second.rejected <= first.rejected;
+    return second.near * 4 <= first.near * 3;
 }
 
 }  // namespace
@@ -130,10 +134,15 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
             // Twins stay the font's: learned from the page at the frame's
             // size they would be as alike, and their heights in the font
             // are what tells them apart.
+            // Characters no search accepted vote for the code they were read
+            // as, or the nearest reference of a rejection, apart: they
+            // count only for a code never read confidently.
             const uint16_t* twins = nullptr;
-            const bool nearest = r.how == HowFound::rejected && r.nearest != kNoRecord && !c.split;
-            if (!nearest && (!confident(r, c) || twins_of(&reading->twins, r.record, &twins) != 0)) continue;
-            const uint16_t slot = nearest ? r.nearest : r.record;
+            const bool sure = confident(r, c);
+            const uint16_t slot = r.how == HowFound::rejected ? r.nearest : r.record;
+            if (slot == kNoRecord || c.split || (!sure && r.how == HowFound::accepted)) continue;
+            if (twins_of(&reading->twins, slot, &twins) != 0) continue;
+            const bool nearest = !sure;
             const int32_t under = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
             const SampleFrame frame =
                 aligned_to(frame_page_character(layout, under, c, scale, geometry.baseline_row), ocr_record(slot));
@@ -182,7 +191,7 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
     for (size_t k = 0; k < reading->chars.size(); ++k) {
         CharReading& mine = reading->chars[k];
         const CharReading& again = scratch->chars[k];
-        if (!unsure[k] || again.code == mine.code || !confident(again, layout.chars[k]) || again.total >= mine.total)
+        if (!unsure[k] || again.code == mine.code || !accepted_whole(again, layout.chars[k]) || again.total >= mine.total)
             continue;
         mine = again;
         mine.second_pass = true;

@@ -211,14 +211,15 @@ Bitmap flatter_chevrons(const Bitmap& page, const std::u32string& text, double s
     return out;
 }
 
-TEST(OcrpagePipeline, SecondPassNeverReadsWorse)
+TEST(OcrpagePipeline, SecondPassOfThePagesOwnCut)
 {
     if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
     // Travel-document lines, read in their alphabet, where the flat filler
-    // has no other character to be.
+    // has no other character to be. Squeezed to 0.62 of its height, most of
+    // the filler is rejected by the font's own chevron.
     const std::u32string mrz = kText.substr(0, kText.find(U"INVOICE"));
     const Bitmap page = render(mrz, 42);
-    const Bitmap flat = flatter_chevrons(page, mrz, 0.6);
+    const Bitmap flat = flatter_chevrons(page, mrz, 0.62);
     PageImage image;
     image.bilevel = flat;
     ocr = OcrEngine{};
@@ -236,9 +237,9 @@ TEST(OcrpagePipeline, SecondPassNeverReadsWorse)
     ASSERT_TRUE(read_page_image_with(image, &fonts, options, &reading, &notes, &error)) << error;
     const Read both{reading_text(reading, "?"), notes};
     ASSERT_EQ(both.notes.second_pass.size(), 1u);
-    EXPECT_TRUE(both.notes.second_pass[0].tried);
-    // Never worse than the font's own reading.
-    EXPECT_LE(cer(both.text, mrz), first_only) << both.text;
+    EXPECT_TRUE(both.notes.second_pass[0].taken);
+    EXPECT_LT(cer(both.text, mrz), first_only) << both.text;
+    EXPECT_LE(cer(both.text, mrz), 0.5) << both.text;
 
     // A page in the font's own cut keeps its first reading.
     const Read clean = read_bitmap(page);
