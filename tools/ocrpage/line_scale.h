@@ -15,3 +15,13 @@ double line_text_height(const PageLayout& layout, const PageLine& line);
 // characters are well below the page's (a line of small letters only), takes
 // the median of the page's lines.
 std::vector<double> line_text_heights(const PageLayout& layout);
+
+// Lines of small marks only (rules of "-", "_" or "=" across a listing) give
+// the layout no baseline: their marks' bottoms are all it sees, and a dash
+// framed there reads as a period. Each line whose height is under half its
+// text height (`heights`, as line_text_heights gives) takes the baseline of
+// the nearest line of text moved on by whole line pitches (the page's
+// median distance between the baselines of neighbouring text lines) to the
+// nearest to its marks' bottom row. A page of fewer than two text lines
+// keeps the layout's baselines.
+void place_mark_lines(const std::vector<double>& heights, PageLayout* layout);

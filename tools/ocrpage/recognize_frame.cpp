@@ -76,6 +76,48 @@ uint16_t rescan(int* total)
     return best;
 }
 
+int ink_of(uint16_t record)
+{
+    int n = 0;
+    for (uint32_t row : ocr_record(record).bitmap) n += __builtin_popcount(row);
+    return n;
+}
+
+// A mark no taller than a third of the frame: a period, a comma, a dash.
+bool is_small_mark(uint16_t record) { return ocr_record(record).ink_height * 3 <= kFrameSide; }
+
+// The searches without the family test at every position, each from a
+// fresh best error, for small marks of more ink than `part`: within one
+// search a later candidate must beat the errors of the earlier ones, so a
+// small mark that fits exactly inside a larger one ("." in ",") stops the
+// larger one's search, and the family test can fail a larger mark set a
+// row higher or lower than its reference.
+void search_holders(uint16_t part, std::vector<Candidate>* found)
+{
+    const BestMatch saved = ocr.best;
+    const int part_ink = ink_of(part);
+    for (uint8_t position = 0; position < 9; ++position) {
+        ocr.best.match_error = 0xFF;
+        ocr.best.match_record = kNoRecord;
+        uint16_t record = kNoRecord;
+        if (ocr_recognize(0, 1, position, &record) && is_small_mark(record) && ink_of(record) > part_ink)
+            found->push_back({record, position, ocr.best.match_error});
+    }
+    ocr.best = saved;
+}
+
+// Of the references accepted, the one that also covers the sample best.
+const Candidate* lowest_total(const std::vector<Candidate>& found, int* total)
+{
+    const Candidate* pick = &found.front();
+    *total = total_error(*pick);
+    for (size_t i = 1; i < found.size(); ++i) {
+        const int t = total_error(found[i]);
+        if (t < *total) pick = &found[i], *total = t;
+    }
+    return pick;
+}
+
 }  // namespace
 
 int pair_total(uint16_t slot)
@@ -125,11 +167,15 @@ CharReading read_frame(const SampleFrame& frame, int reject_above)
     // Of the references accepted, the one that also covers the sample best:
     // the search measures only a reference's own pixels, so a reference
     // that is a part of the sample's character passes it as well as its own.
-    const Candidate* pick = &found.front();
-    int pick_total = total_error(*pick);
-    for (size_t i = 1; i < found.size(); ++i) {
-        const int t = total_error(found[i]);
-        if (t < pick_total) pick = &found[i], pick_total = t;
+    int pick_total = 0;
+    const Candidate* pick = lowest_total(found, &pick_total);
+    // Ink of the sample that the pick leaves uncovered, more than the pick
+    // has where the sample has none: the sample may be a larger mark ("," of
+    // ".") whose search the pick stopped.
+    const int uncovered = pick_total - pick->error;
+    if (out.how == HowFound::accepted && uncovered > pick->error && is_small_mark(pick->record)) {
+        search_holders(pick->record, &found);
+        pick = lowest_total(found, &pick_total);
     }
     out.record = pick->record;
     out.error = pick->error;

@@ -39,7 +39,11 @@ struct CharReading {
 // start code) for as long as a later one is accepted with a lower error, and
 // then once more without the family test, passing over the accepted
 // records. Of the references accepted (or the best candidate) the one of the
-// lowest total error, both sides at its position, is taken. When that total
+// lowest total error, both sides at its position, is taken. A small mark
+// taken that leaves more of the sample uncovered than it has uncovered
+// itself may be a part of a larger small mark ("." of ","): every position
+// is then searched again without the family test, each from a fresh best
+// error, and the larger small marks accepted join the choice. When that total
 // reaches the reference's accept limit, every reference is measured as a
 // pair with the sample (both sides, nine positions) and the lowest total
 // wins; `error` is then that total.

@@ -1,0 +1,152 @@
+// Small marks of an invoice set in DejaVu Sans Mono and read with the font
+// built from it: commas, periods and hyphens among the text, and a rule of
+// dashes on a line of its own, at the font's scale and at the scale of a
+// 300 dpi page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "ocr/ocr.h"
+#include "tests/support/paths.h"
+#include "tools/fontbuild/font_face.h"
+#include "tools/ocrpage/line_scale.h"
+#include "tools/ocrpage/page_reading.h"
+#include "tools/ocrpage/reading_font.h"
+#include "tools/ocrpage/recognize_frame.h"
+#include "tools/ocrpage/scale.h"
+#include "tools/ocrpage/text_output.h"
+#include "tools/textpage/text_render.h"
+
+namespace {
+
+const char* const kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+// The rule is the second line; the others carry the marks among text.
+const std::u32string kInvoice =
+    U"Invoice 2023-2524, dated 2023-01-31.\n"
+    U"------------------------------------\n"
+    U"Net 1,505.46 VAT 376.36 due 8,2.\n"
+    U"Ref. PO-V911-R4F, item 12-7, qty 3.\n";
+
+const std::vector<std::string> kLines = {
+    "Invoice 2023-2524, dated 2023-01-31.",
+    "------------------------------------",
+    "Net 1,505.46 VAT 376.36 due 8,2.",
+    "Ref. PO-V911-R4F, item 12-7, qty 3.",
+};
+
+// The marks of a text, every other character an "x": the digits of this
+// face (a dotted 0 against 8 and B) are another matter.
+std::string marks_of(const std::string& text)
+{
+    std::string out = text;
+    for (char& ch : out)
+        if (ch != ',' && ch != '.' && ch != '-' && ch != ' ') ch = 'x';
+    return out;
+}
+
+class OcrpageSmallMarks : public ::testing::TestWithParam<unsigned> {
+protected:
+    void SetUp() override
+    {
+        if (access(kMono, R_OK) != 0) GTEST_SKIP() << kMono << " not installed";
+        FontFace face;
+        std::string error;
+        // Set at four times the size and averaged down, as a scanner's
+        // pixels average the print: a comma's tail is then a pixel shorter
+        // or longer than the font's.
+        ASSERT_TRUE(face.open(kMono, 4 * GetParam(), &error)) << error;
+        Bitmap fine;
+        TextPageLayout margins;
+        margins.margin = -1;
+        ASSERT_TRUE(render_text_page(face, kInvoice, margins, &fine, &error)) << error;
+        page_ = resample(fine, 0.25);
+        ocr = OcrEngine{};
+        ASSERT_TRUE(prepare_reading_font(source_path("samples/dejavu-sans-mono.fnt"), {}, &font_, &error))
+            << error;
+    }
+
+    // The text of one line's characters framed on `baseline` at the
+    // line's scale, blanks left out.
+    std::string read_on(const PageLayout& layout, const PageLine& line, int32_t baseline, double scale) const
+    {
+        std::string text;
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            const PageChar& c = layout.chars[line.first_char + i];
+            const int32_t under = baseline_under(line, baseline, (c.box.x0 + c.box.x1) / 2.0);
+            const CharReading r =
+                read_frame(frame_page_character(layout, under, c, scale, font_.baseline_row), 40);
+            text += r.how == HowFound::rejected ? '?' : static_cast<char>(r.code);
+        }
+        return text;
+    }
+
+    Bitmap page_;
+    FontGeometry font_;
+};
+
+// A line of dashes alone shows the layout nothing but the dashes' own
+// bottoms, so it takes them for the baseline and every dash, framed there,
+// sits where a period does. Moved on from the line above by the page's line
+// pitch, the rule stands where a line of text would, and reads as dashes.
+TEST_P(OcrpageSmallMarks, RuleOfDashesStandsWhereALineOfTextWould)
+{
+    PageLayout layout;
+    layout_page(page_, &layout);
+    ASSERT_EQ(layout.lines.size(), kLines.size());
+    const std::vector<double> heights = line_text_heights(layout);
+    const double scale = scale_for(heights[0], font_.text_height);
+    const PageLine& rule = layout.lines[1];
+    ASSERT_EQ(rule.char_count, kLines[1].size());
+    EXPECT_EQ(read_on(layout, rule, rule.baseline, scale), std::string(kLines[1].size(), '.'));
+
+    const int32_t bottoms = rule.baseline;
+    place_mark_lines(heights, &layout);
+    const int32_t above = layout.lines[0].baseline, below = layout.lines[2].baseline;
+    EXPECT_GT(rule.baseline, bottoms);
+    EXPECT_NEAR(rule.baseline - above, below - rule.baseline, 2);  // the neighbours' round bottoms
+    EXPECT_EQ(read_on(layout, rule, rule.baseline, scale), kLines[1]);
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        if (l == 1) continue;
+        const PageLine& line = layout.lines[l];
+        std::string expected;
+        for (char ch : kLines[l])
+            if (ch != ' ') expected += ch;
+        EXPECT_EQ(marks_of(read_on(layout, line, line.baseline, scale)), marks_of(expected)) << "line " << l;
+    }
+}
+
+// Among text the baseline is known: a comma whose reference sits a row from
+// where the page's comma lands holds a period that fits at once, and the
+// period's exact fit ends every other search of the character. The whole
+// page's reading, the rule aside, has its marks where the text has them.
+TEST_P(OcrpageSmallMarks, CommasPeriodsAndHyphensAmongTextRead)
+{
+    PageReading reading;
+    ReadOptions options;
+    options.reject_above = 40;
+    read_page(page_, font_, options, &reading);
+    const std::string text = reading_text(reading, "?");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), kLines.size()) << text;
+    for (size_t l = 0; l < kLines.size(); ++l) {
+        if (l == 1) continue;
+        EXPECT_EQ(marks_of(lines[l]), marks_of(kLines[l])) << "line " << l;
+    }
+}
+
+// 32 pixels is about the font's own size; 42 is 10 points at 300 dpi, read
+// at about 0.72; 25 is 9 points at 200 dpi.
+INSTANTIATE_TEST_SUITE_P(Sizes, OcrpageSmallMarks, ::testing::Values(32u, 42u, 25u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                             return "px" + std::to_string(info.param);
+                         });
+
+}  // namespace
