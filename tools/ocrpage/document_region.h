@@ -9,8 +9,10 @@
 #include "tools/imageio/greymap.h"
 
 // The surround is found only when this share of the page's border, or
-// more, is darker than the threshold: a scan's white margins have none.
-constexpr double kLeastSurroundedBorder = 0.25;
+// more, is darker than the threshold: a scan's white margins have none,
+// and light falling off across a page darkens one side of it, not most of
+// its border.
+constexpr double kLeastSurroundedBorder = 0.7;
 // Its ragged edge, a few pixels of shadow and blur, goes with it.
 constexpr int kSurroundEdge = 3;
 

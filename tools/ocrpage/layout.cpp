@@ -32,18 +32,23 @@ long round_half_away(double v)
 
 // The typical height of the page's components: the median of their heights
 // with each component weighted by its ink, so that thousands of noise pixels
-// do not outweigh the characters. A component spanning half the page both
-// ways (the dark table around a photographed card, a black border)
-// is no candidate while anything smaller is: its ink would outweigh all
-// the text.
+// do not outweigh the characters. A component spanning half the page
+// across or down while four times as tall as the median component (the
+// dark table around a photographed card, a black band along a copy's edge)
+// is no candidate while anything else is: its ink would outweigh all the
+// text.
 int32_t weighted_median_height(const PageInk& ink, uint32_t page_width, uint32_t page_height)
 {
+    std::vector<double> plain;
+    for (const Component& c : ink.components) plain.push_back(c.box.height());
+    const double typical = median(plain);
     std::vector<std::pair<int32_t, uint32_t>> heights;
     uint64_t total = 0;
     for (int pass = 0; pass < 2; ++pass) {
         for (const Component& c : ink.components) {
-            const bool spans = static_cast<uint64_t>(c.box.height()) * 2 > page_height &&
-                               static_cast<uint64_t>(c.box.width()) * 2 > page_width;
+            const bool spans = (static_cast<uint64_t>(c.box.height()) * 2 > page_height ||
+                                static_cast<uint64_t>(c.box.width()) * 2 > page_width) &&
+                               c.box.height() > 4 * typical;
             if (spans && pass == 0) continue;
             heights.push_back({c.box.height(), c.pixels});
             total += c.pixels;

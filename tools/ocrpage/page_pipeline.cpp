@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "tools/imageio/binarize.h"
@@ -40,21 +41,25 @@ bool read_with_fonts(const Bitmap& page, std::vector<FontUsed>* fonts, const Pip
     return true;
 }
 
-// Of two readings of one page cut two ways, whether `other` is the better:
-// the share of its characters accepted and not near their limits, less the
-// share rejected, is higher. Shares, not counts: noise made ink adds
-// characters, a few of them accepted (dots, dashes), and ink lost breaks
-// characters into more. A cut that finds less than half the characters of
-// the other has lost text and is not the better.
+// Of two readings of one page cut two ways, whether `other` is the better.
+// By the share of its characters accepted and not near their limits, less
+// the share rejected: noise made ink adds characters, a few of them
+// accepted (dots, dashes), and ink lost breaks characters into more. But a
+// cut that reads a fifth more characters well, at a share nearly as good,
+// found text the other lost (paper taken for ink at the dim side of a
+// page), and a cut that finds less than half the characters of the other
+// has lost text.
 bool better_cut(const PageReading& other, const PageReading& current)
 {
     const ReadingMeasures a = measure_reading(other), b = measure_reading(current);
     if (a.characters * 2 < b.characters) return false;
     if (b.characters * 2 < a.characters) return true;
-    const auto share = [](const ReadingMeasures& m) {
-        const double well = static_cast<double>(m.accepted) - m.near - m.rejected;
-        return m.characters == 0 ? -1.0 : well / m.characters;
+    const auto well = [](const ReadingMeasures& m) {
+        return static_cast<double>(m.accepted) - m.near - m.rejected;
     };
+    const auto share = [&](const ReadingMeasures& m) { return m.characters == 0 ? -1.0 : well(m) / m.characters; };
+    if (well(a) > 1.2 * well(b) && share(a) >= share(b) - 0.1) return true;
+    if (well(b) > 1.2 * well(a) && share(b) >= share(a) - 0.1) return false;
     return share(a) > share(b);
 }
 
@@ -65,6 +70,17 @@ bool has_ink(const Bitmap& page)
     return false;
 }
 
+// A page of text is mostly paper. A global cut that made a quarter of it
+// ink has taken paper for ink: light falling off across the page, a
+// shaded fold.
+constexpr double kMostInkOfText = 0.25;
+
+bool mostly_ink(const Bitmap& page)
+{
+    uint64_t ink = 0;
+    for (uint8_t byte : page.bits) ink += static_cast<uint64_t>(std::popcount(byte));
+    return ink > kMostInkOfText * static_cast<double>(page.width) * page.height;
+}
 
 // The ways a grey page is cut: at a global threshold, or by its local light.
 struct Cut {
@@ -195,7 +211,7 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     // its pictures' grey too, and the best reading is kept.
     const ReadingMeasures m = measure_reading(*reading);
     if (image.grey_source && !forced && stats.contrast &&
-        (!stats.holds_ink || m.characters == 0 || m.near >= kSecondPassNearShare * m.characters)) {
+        (!stats.holds_ink || m.characters == 0 || m.near >= kSecondPassNearShare * m.characters || mostly_ink(page))) {
         std::vector<Cut> cuts{{"sauvola", -1}};
         const int darker = darker_otsu(stats);
         if (darker > 0) cuts.push_back({"otsu_dark", darker});

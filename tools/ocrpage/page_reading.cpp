@@ -198,6 +198,9 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     forget_twins(&reading->twins);
     PageLayout& layout = reading->layout;
     const std::vector<double> heights = line_text_heights(layout);
+    // Lines of marks alone (a rule of dashes) stand where their text
+    // neighbours' pitch puts a baseline, not on their own bottoms.
+    place_mark_lines(heights, &layout);
     reading->lines.assign(layout.lines.size(), LineReading{});
     reading->chars.assign(layout.chars.size(), CharReading{});
     std::vector<CharReading> other;

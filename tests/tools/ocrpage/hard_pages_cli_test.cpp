@@ -101,15 +101,11 @@ TEST_F(OcrpageHardPages, PageScannedAskewReadsLevel)
 }
 
 // Light falling off across the page, as under a lamp at one side: the
-// far edge's paper at half the near edge's light. Disabled while it fails:
-// the surround of a photographed document is cleared first, at Otsu's
-// threshold of the whole page (clear_surround, document_region.h), and the
-// dim paper there, joined to the border and covering a quarter of it, is
-// taken for the table, so its text is laid over with paper. Every
-// character left is accepted, no other cut is tried, and the page reads
-// with exit status 0 with the right third of each line missing. Sauvola's
-// cut of the same page (imageconvert --threshold sauvola) reads it whole.
-TEST_F(OcrpageHardPages, DISABLED_UnevenLightKeepsTheDimSidesText)
+// far edge's paper at half the near edge's light. The dim paper, joined to
+// the border, once passed for the table around a photographed document
+// and was laid over with paper, text and all; and Otsu's cut, which takes
+// the dim side for ink, read every character it left and so was kept.
+TEST_F(OcrpageHardPages, UnevenLightKeepsTheDimSidesText)
 {
     Greymap page = grey_page(ocrb_page(kLetter, 42), 60, 240);
     for (uint32_t y = 0; y < page.height; ++y)
@@ -124,11 +120,10 @@ TEST_F(OcrpageHardPages, DISABLED_UnevenLightKeepsTheDimSidesText)
 }
 
 // A dark band along the page's edge, where a scanner's lid showed past
-// a short sheet. Disabled while it fails: a band as tall as the page and
-// 160 pixels wide (60 reads well) becomes the page's only line, its height
-// the measure of the text, and every real character is dropped as a speck
-// beside it: the page reads as one character, with exit status 0.
-TEST_F(OcrpageHardPages, DISABLED_DarkBandAtTheEdgeIsNoLineOfText)
+// a short sheet: as tall as the page and 160 pixels wide, it once held
+// more ink than the text and so became the measure of the text's height,
+// every real character dropped as a speck beside it.
+TEST_F(OcrpageHardPages, DarkBandAtTheEdgeIsNoLineOfText)
 {
     const Bitmap text = ocrb_page(kLetter, 42);
     Bitmap page(text.width + 160, text.height);

@@ -397,3 +397,19 @@ TEST(OcrpageLayout, ScatteredSpecksBetweenLinesAreNoText)
     EXPECT_EQ(layout.lines[2].char_count, 30u);
     EXPECT_GE(layout.specks, 3u);
 }
+
+// A line of more short marks than letters, the marks standing well above
+// the baseline (a name line of travel-document filler in a flat cut): the
+// letters' bottoms are the baseline.
+TEST(OcrpageLayout, BaselineWhereTheFullHeightCharactersEnd)
+{
+    Bitmap page(900, 80);
+    const uint32_t baseline = 50;
+    for (uint32_t i = 0; i < 12; ++i) block(page, 10 + i * kPitch, baseline);
+    for (uint32_t i = 12; i < 48; ++i) fill(page, 10 + i * kPitch + 4, baseline - 14, 8, 8);
+    static PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(layout.lines[0].char_count, 48u);
+    EXPECT_EQ(layout.lines[0].baseline, static_cast<int32_t>(baseline));
+}
