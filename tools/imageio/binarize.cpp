@@ -102,6 +102,15 @@ uint8_t otsu_threshold(const Greymap& grey)
     return otsu_threshold(histogram_of(grey));
 }
 
+double otsu_separability(const std::array<uint64_t, 256>& histogram)
+{
+    uint64_t pixels = 0;
+    for (uint64_t n : histogram) pixels += n;
+    if (pixels == 0) return 0;
+    const double variance = variance_of(histogram, pixels);
+    return variance > 0 ? std::min(1.0, otsu_best(histogram).between / variance) : 0;
+}
+
 GreyStats grey_stats(const Greymap& grey)
 {
     GreyStats stats;

@@ -49,6 +49,10 @@ GreyStats grey_stats(const Greymap& grey);
 uint8_t otsu_threshold(const std::array<uint64_t, 256>& histogram);
 uint8_t otsu_threshold(const Greymap& grey);
 
+// The separability of Otsu's split of `histogram` (as GreyStats gives it
+// for a page): 0 for an empty or single-grey histogram.
+double otsu_separability(const std::array<uint64_t, 256>& histogram);
+
 // Sauvola's published values: R, the standard deviation of a page of full
 // contrast (half the 8-bit range), and k. Sauvola and Pietikainen used
 // k = 0.5; later evaluations found 0.2 to 0.34 keeps thin and pale strokes

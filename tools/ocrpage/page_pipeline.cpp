@@ -90,13 +90,42 @@ struct Cut {
 
 // Otsu's threshold of the part of the histogram darker than Otsu's own: on
 // a page of three greys (ink, a printed picture or pattern, paper) the
-// first split can fall between paper and the rest.
+// first split can fall between paper and the rest. Only where that part
+// itself splits more cleanly than the whole page does: the dark part of a
+// blurred page is ink and its soft edges, one grey running into the next,
+// and cutting it again only thins the strokes. -1 where it does not.
 int darker_otsu(const GreyStats& stats)
 {
     std::array<uint64_t, 256> darker{};
     for (int g = 0; g < stats.otsu; ++g) darker[static_cast<size_t>(g)] = stats.histogram[static_cast<size_t>(g)];
     const int t = otsu_threshold(darker);
+    if (otsu_separability(darker) <= stats.separability) return -1;
     return t > 0 && t < stats.otsu ? t : -1;
+}
+
+// Midway between the ink and the paper: the darkest tenth of what Otsu's
+// threshold calls ink, and the median of what it calls paper. Otsu's split
+// follows how much of each there is; on a blurred page the soft edges of
+// the strokes pull it toward the paper and the strokes come out fat, and
+// cut at the edges' own middle they keep their width. On a page of three
+// greys (ink, a printed picture or pattern, paper) the picture lies above
+// the ink's darkest tenth and most of it stays paper.
+int ink_and_paper(const GreyStats& stats)
+{
+    const auto share_at = [&](int from, int to, double share) {
+        uint64_t all = 0;
+        for (int g = from; g < to; ++g) all += stats.histogram[static_cast<size_t>(g)];
+        uint64_t seen = 0;
+        for (int g = from; g < to; ++g) {
+            seen += stats.histogram[static_cast<size_t>(g)];
+            if (static_cast<double>(seen) >= share * static_cast<double>(all) && seen > 0) return g;
+        }
+        return to - 1;
+    };
+    if (stats.otsu == 0) return stats.otsu;
+    const int ink = share_at(0, stats.otsu, 0.1), paper = share_at(stats.otsu, 256, 0.5);
+    const int t = (ink + paper + 1) / 2;
+    return std::clamp(t, 1, 255);
 }
 
 Bitmap cut_grey(const Greymap& grey, const Cut& cut, int32_t ink_height)
@@ -203,7 +232,8 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     GreyStats stats;
     const PageImage& image = without_surround(given, &stats, notes);
     const bool forced = options.threshold > 0;
-    Bitmap page = level_cut(image, {forced ? "threshold" : "otsu", forced ? options.threshold : stats.otsu}, stats, notes);
+    Bitmap page = level_cut(image, {forced ? "threshold" : "ink_and_paper", forced ? options.threshold : ink_and_paper(stats)},
+                            stats, notes);
     if (!read_with_fonts(page, fonts, options, reading, &notes->second_pass, error)) return false;
 
     // Under uneven light, on a printed pattern or picture, or wherever the
@@ -212,7 +242,7 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     const ReadingMeasures m = measure_reading(*reading);
     if (image.grey_source && !forced && stats.contrast &&
         (!stats.holds_ink || m.characters == 0 || m.near >= kSecondPassNearShare * m.characters || mostly_ink(page))) {
-        std::vector<Cut> cuts{{"sauvola", -1}};
+        std::vector<Cut> cuts{{"otsu", stats.otsu}, {"sauvola", -1}};
         const int darker = darker_otsu(stats);
         if (darker > 0) cuts.push_back({"otsu_dark", darker});
         static PageReading other;
