@@ -39,6 +39,20 @@ bool accepted_whole(const CharReading& r, const PageChar& c)
     return r.how == HowFound::accepted && !r.clipped && !c.split && r.total < ocr_record(r.record).accept_limit;
 }
 
+// Two frames of nearly one shape: what differs between them, a pixel's
+// displacement allowed, is under a quarter of their ink.
+bool alike(const uint32_t* a, const uint32_t* b)
+{
+    int differ = 0, ink = 0;
+    for (int32_t y = 0; y < kFrameSide; ++y) {
+        const uint32_t near_b = b[y] | b[y] << 1 | b[y] >> 1 | (y > 0 ? b[y - 1] : 0) | (y + 1 < kFrameSide ? b[y + 1] : 0);
+        const uint32_t near_a = a[y] | a[y] << 1 | a[y] >> 1 | (y > 0 ? a[y - 1] : 0) | (y + 1 < kFrameSide ? a[y + 1] : 0);
+        differ += std::popcount(a[y] & ~near_b) + std::popcount(b[y] & ~near_a);
+        ink += std::popcount(a[y]) + std::popcount(b[y]);
+    }
+    return ink > 0 && differ * 4 < ink;
+}
+
 struct Votes {
     std::array<uint16_t, kFrameSide * kFrameSide> ink{};
     int instances = 0;
@@ -161,20 +175,42 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
             OCR0();
         }
     } restore;
+    // Each code's majority, from its confident instances or else its
+    // doubtful ones.
+    struct Learned {
+        uint16_t slot;
+        bool own;
+        int instances;
+        uint32_t rows[kFrameSide];
+    };
+    static Learned learned[kWholeSlots];
+    size_t count = 0;
     for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
-        ReferenceRecord& ref = ocr_record(slot);
+        const ReferenceRecord& ref = ocr_record(slot);
         if (ocr_find_reference(ref.code) != slot) continue;
         const bool own = votes[ref.code].instances >= kLeastInstances;
         if (!own && rejected[ref.code].instances < kLeastRejectedInstances) continue;
         const Votes& v = own ? votes[ref.code] : rejected[ref.code];
-        uint32_t rows[kFrameSide] = {};
+        Learned& l = learned[count];
+        l = Learned{slot, own, v.instances, {}};
         for (int32_t y = 0; y < kFrameSide; ++y)
             for (int32_t x = 0; x < kFrameSide; ++x)
-                if (v.ink[static_cast<size_t>(y * kFrameSide + x)] * 2 > v.instances) rows[y] |= uint32_t{1} << x;
-        if (std::all_of(rows, rows + kFrameSide, [](uint32_t r) { return r == 0; })) continue;
-        std::memcpy(ref.bitmap, rows, sizeof rows);
+                if (v.ink[static_cast<size_t>(y * kFrameSide + x)] * 2 > v.instances) l.rows[y] |= uint32_t{1} << x;
+        if (std::all_of(l.rows, l.rows + kFrameSide, [](uint32_t r) { return r == 0; })) continue;
+        ++count;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const Learned& l = learned[i];
+        // Two codes learned from doubtful characters of one shape (a flat
+        // filler read now as "<", now as "=") would be twins of the page's
+        // making: only the code read more often learns it.
+        bool outnumbered = false;
+        for (size_t j = 0; j < count && !l.own && !outnumbered; ++j)
+            outnumbered = j != i && learned[j].instances > l.instances && alike(l.rows, learned[j].rows);
+        if (outnumbered) continue;
+        std::memcpy(ocr_record(l.slot).bitmap, l.rows, sizeof l.rows);
         ++pass.learned;
-        pass.instances += static_cast<uint32_t>(v.instances);
+        pass.instances += static_cast<uint32_t>(l.instances);
     }
     if (pass.learned == 0) return pass;
     FontGeometry learned_geometry;

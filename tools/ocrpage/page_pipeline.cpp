@@ -103,14 +103,14 @@ int darker_otsu(const GreyStats& stats)
     return t > 0 && t < stats.otsu ? t : -1;
 }
 
-// Midway between the ink and the paper: the darkest tenth of what Otsu's
-// threshold calls ink, and the median of what it calls paper. Otsu's split
-// follows how much of each there is; on a blurred page the soft edges of
-// the strokes pull it toward the paper and the strokes come out fat, and
-// cut at the edges' own middle they keep their width. On a page of three
-// greys (ink, a printed picture or pattern, paper) the picture lies above
-// the ink's darkest tenth and most of it stays paper.
-int ink_and_paper(const GreyStats& stats)
+// The ink's grey (the darkest tenth of what Otsu's threshold calls ink)
+// and the paper's (the median of what it calls paper).
+struct InkAndPaper {
+    int ink = 0;
+    int paper = 255;
+};
+
+InkAndPaper ink_and_paper_of(const GreyStats& stats)
 {
     const auto share_at = [&](int from, int to, double share) {
         uint64_t all = 0;
@@ -122,10 +122,75 @@ int ink_and_paper(const GreyStats& stats)
         }
         return to - 1;
     };
-    if (stats.otsu == 0) return stats.otsu;
-    const int ink = share_at(0, stats.otsu, 0.1), paper = share_at(stats.otsu, 256, 0.5);
-    const int t = (ink + paper + 1) / 2;
-    return std::clamp(t, 1, 255);
+    if (stats.otsu == 0) return {};
+    return {share_at(0, stats.otsu, 0.1), share_at(stats.otsu, 256, 0.5)};
+}
+
+// Midway between the ink and the paper. Otsu's split follows how much of
+// each there is; on a blurred page the soft edges of the strokes pull it
+// toward the paper and the strokes come out fat, and cut at the edges' own
+// middle they keep their width. On a page of three greys (ink, a printed
+// picture or pattern, paper) the picture lies above the ink's darkest
+// tenth and most of it stays paper.
+int ink_and_paper(const GreyStats& stats)
+{
+    const InkAndPaper g = ink_and_paper_of(stats);
+    return std::clamp((g.ink + g.paper + 1) / 2, 1, 255);
+}
+
+// A blurred page, or one over a printed pattern: more than kSoftShare of
+// what is not paper lies in the middle half between ink and paper. Crisp
+// type has only its edges' pixels there, about a third of its ink at 150
+// dpi and less above; a blur of 1.5 pixels and more puts over half there.
+constexpr double kSoftShare = 0.52;
+
+bool soft_page(const GreyStats& stats)
+{
+    const InkAndPaper g = ink_and_paper_of(stats);
+    const double range = g.paper - g.ink;
+    if (range <= 0) return false;
+    const double lo = g.ink + 0.25 * range, hi = g.paper - 0.25 * range;
+    uint64_t middle = 0, not_paper = 0;
+    for (int v = 0; v < 256; ++v) {
+        if (v >= hi) break;
+        not_paper += stats.histogram[static_cast<size_t>(v)];
+        if (v > lo) middle += stats.histogram[static_cast<size_t>(v)];
+    }
+    return not_paper > 0 && static_cast<double>(middle) > kSoftShare * static_cast<double>(not_paper);
+}
+
+// Light that falls off across the page (a lamp at one side, a book's
+// fold, a phone's shadow): the paper's grey, the brightest tenth of each of
+// 8 x 8 parts of the page, spans more than kUnevenPaper from the dimmer
+// parts to the brighter ones. No global threshold cuts such a page.
+constexpr int kUnevenPaper = 48;
+
+bool uneven_light(const Greymap& grey)
+{
+    constexpr uint32_t kParts = 8;
+    if (grey.width < kParts * 8 || grey.height < kParts * 8) return false;
+    std::vector<int> papers;
+    for (uint32_t py = 0; py < kParts; ++py)
+        for (uint32_t px = 0; px < kParts; ++px) {
+            std::array<uint32_t, 256> h{};
+            const uint32_t x0 = grey.width * px / kParts, x1 = grey.width * (px + 1) / kParts;
+            const uint32_t y0 = grey.height * py / kParts, y1 = grey.height * (py + 1) / kParts;
+            // Every other row and column is plenty for a part's paper.
+            uint32_t n = 0;
+            for (uint32_t y = y0; y < y1; y += 2) {
+                const uint8_t* row = grey.row(y);
+                for (uint32_t x = x0; x < x1; x += 2, ++n) ++h[row[x]];
+            }
+            uint32_t seen = 0;
+            int g = 255;
+            for (; g > 0; --g) {
+                seen += h[static_cast<size_t>(g)];
+                if (seen * 10 >= n) break;
+            }
+            papers.push_back(g);
+        }
+    std::sort(papers.begin(), papers.end());
+    return papers[papers.size() * 9 / 10] - papers[papers.size() / 10] > kUnevenPaper;
 }
 
 Bitmap cut_grey(const Greymap& grey, const Cut& cut, int32_t ink_height)
@@ -232,8 +297,19 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     GreyStats stats;
     const PageImage& image = without_surround(given, &stats, notes);
     const bool forced = options.threshold > 0;
-    Bitmap page = level_cut(image, {forced ? "threshold" : "ink_and_paper", forced ? options.threshold : ink_and_paper(stats)},
-                            stats, notes);
+    // Under uneven light the page is cut by its local light first.
+    const bool uneven = !forced && image.grey_source && stats.contrast && uneven_light(image.grey);
+    // A page of three greys (ink, a printed picture or pattern, paper) is
+    // cut below the picture; a soft one (blurred) midway between ink and
+    // paper; any other at Otsu's threshold.
+    const int below_picture = image.grey_source ? darker_otsu(stats) : -1;
+    const bool soft = !forced && image.grey_source && soft_page(stats);
+    const Cut first = forced              ? Cut{"threshold", options.threshold}
+                      : uneven            ? Cut{"sauvola", -1}
+                      : below_picture > 0 ? Cut{"otsu_dark", below_picture}
+                      : soft              ? Cut{"ink_and_paper", ink_and_paper(stats)}
+                                          : Cut{"otsu", stats.otsu};
+    Bitmap page = level_cut(image, first, stats, notes);
     if (!read_with_fonts(page, fonts, options, reading, &notes->second_pass, error)) return false;
 
     // Under uneven light, on a printed pattern or picture, or wherever the
@@ -242,9 +318,11 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     const ReadingMeasures m = measure_reading(*reading);
     if (image.grey_source && !forced && stats.contrast &&
         (!stats.holds_ink || m.characters == 0 || m.near >= kSecondPassNearShare * m.characters || mostly_ink(page))) {
-        std::vector<Cut> cuts{{"otsu", stats.otsu}, {"sauvola", -1}};
+        std::vector<Cut> cuts;
+        for (const Cut& c : {Cut{"otsu", stats.otsu}, Cut{"ink_and_paper", ink_and_paper(stats)}, Cut{"sauvola", -1}})
+            if (std::string(c.name) != first.name) cuts.push_back(c);
         const int darker = darker_otsu(stats);
-        if (darker > 0) cuts.push_back({"otsu_dark", darker});
+        if (darker > 0 && std::string(first.name) != "otsu_dark") cuts.push_back({"otsu_dark", darker});
         static PageReading other;
         for (const Cut& cut : cuts) {
             PageNotes tried = *notes;
