@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 
+#include "ocr/ocr.h"
 #include "tools/imageio/binarize.h"
 #include "tools/imageio/rotate.h"
 #include "tools/ocrpage/document_region.h"
@@ -24,14 +25,40 @@ uint32_t sauvola_window(int32_t ink_height)
     return static_cast<uint32_t>(w | 1);
 }
 
+// The fonts as prepared for reading, kept while one page is read: a page
+// cut two or three ways is read with each font as often, and preparing a
+// font reads its file and derives its limits again.
+struct PreparedFont {
+    std::string file;
+    std::vector<uint8_t> codes;
+    decltype(OcrEngine::font) font;
+    FontGeometry geometry;
+};
+
+bool prepare_font(FontUsed* font, const PipelineOptions& options, std::vector<PreparedFont>* prepared,
+                  std::string* error)
+{
+    for (const PreparedFont& p : *prepared) {
+        if (p.file != font->file || p.codes != options.codes) continue;
+        ocr.font = p.font;
+        OCR0();
+        font->geometry = p.geometry;
+        return true;
+    }
+    if (!prepare_reading_font(font->file, options.codes, &font->geometry, error)) return false;
+    prepared->push_back({font->file, options.codes, ocr.font, font->geometry});
+    return true;
+}
+
 bool read_with_fonts(const Bitmap& page, std::vector<FontUsed>* fonts, const PipelineOptions& options,
-                     PageReading* reading, std::vector<SecondPass>* passes, std::string* error)
+                     std::vector<PreparedFont>* prepared, PageReading* reading, std::vector<SecondPass>* passes,
+                     std::string* error)
 {
     static PageReading other, scratch;
     passes->clear();
     for (size_t i = 0; i < fonts->size(); ++i) {
         FontUsed& font = (*fonts)[i];
-        if (!prepare_reading_font(font.file, options.codes, &font.geometry, error)) return false;
+        if (!prepare_font(&font, options, prepared, error)) return false;
         PageReading* mine = i == 0 ? reading : &other;
         read_page(page, font.geometry, options.read, mine);
         passes->push_back(options.second_pass ? read_again_with_own_cut(page, options.read, font.geometry, mine, &scratch)
@@ -201,9 +228,25 @@ Bitmap cut_grey(const Greymap& grey, const Cut& cut, int32_t ink_height)
 
 // The page cut, its skew measured on that cut and undone (the grey turned
 // and cut again), as notes record.
-Bitmap level_cut(const PageImage& image, const Cut& cut, const GreyStats& stats, PageNotes* notes)
+// A grey page's skew, measured on its first cut that shows text, and the
+// grey turned level once: the other cuts are cut from it.
+struct Level {
+    bool found = false;
+    SkewEstimate skew;
+    bool straightened = false;
+    Greymap straight;
+};
+
+Bitmap level_cut(const PageImage& image, const Cut& cut, const GreyStats& stats, Level* level, PageNotes* notes)
 {
     static PageInk ink;
+    notes->binarization = image.grey_source ? cut.name : "bilevel";
+    notes->threshold = image.grey_source ? cut.threshold : -1;
+    if (image.grey_source && level->found) {
+        notes->skew = level->skew;
+        notes->straightened = level->straightened;
+        return cut_grey(level->straightened ? level->straight : image.grey, cut, level->skew.ink_height);
+    }
     Bitmap page;
     if (!image.grey_source) {
         page = image.bilevel;
@@ -220,16 +263,18 @@ Bitmap level_cut(const PageImage& image, const Cut& cut, const GreyStats& stats,
         // A page of one grey has nothing to cut: it is paper.
         page = Bitmap(image.grey.width, image.grey.height);
     }
-    notes->binarization = image.grey_source ? cut.name : "bilevel";
-    notes->threshold = image.grey_source ? cut.threshold : -1;
     notes->skew = estimate_skew(page, &ink);
     notes->straightened = false;
+    if (image.grey_source && notes->skew.found) {
+        level->found = true;
+        level->skew = notes->skew;
+    }
     if (!notes->skew.found || std::abs(notes->skew.degrees) < kLeastStraightenedDegrees) return page;
     if (image.grey_source) {
-        const Greymap straight = rotate_grey(image.grey, -notes->skew.degrees, nullptr, RotateGrid::between);
-        if (straight.grey.empty()) return page;
-        notes->straightened = true;
-        return cut_grey(straight, cut, notes->skew.ink_height);
+        level->straight = rotate_grey(image.grey, -notes->skew.degrees, nullptr, RotateGrid::between);
+        if (level->straight.grey.empty()) return page;
+        notes->straightened = level->straightened = true;
+        return cut_grey(level->straight, cut, notes->skew.ink_height);
     }
     Bitmap turned = rotate_bitmap(page, -notes->skew.degrees, nullptr, RotateGrid::between);
     if (turned.bits.empty()) return page;
@@ -286,8 +331,10 @@ Bitmap prepared_page(const PageImage& given, int threshold)
     start_notes(given, &notes);
     GreyStats stats;
     const PageImage& image = without_surround(given, &stats, &notes);
+    static Level level;
+    level = Level{};
     return level_cut(image, {threshold > 0 ? "threshold" : "otsu", threshold > 0 ? threshold : stats.otsu}, stats,
-                     &notes);
+                     &level, &notes);
 }
 
 bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, const PipelineOptions& options,
@@ -309,8 +356,12 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
                       : below_picture > 0 ? Cut{"otsu_dark", below_picture}
                       : soft              ? Cut{"ink_and_paper", ink_and_paper(stats)}
                                           : Cut{"otsu", stats.otsu};
-    Bitmap page = level_cut(image, first, stats, notes);
-    if (!read_with_fonts(page, fonts, options, reading, &notes->second_pass, error)) return false;
+    static Level level;
+    level = Level{};
+    static std::vector<PreparedFont> prepared;
+    prepared.clear();
+    Bitmap page = level_cut(image, first, stats, &level, notes);
+    if (!read_with_fonts(page, fonts, options, &prepared, reading, &notes->second_pass, error)) return false;
 
     // Under uneven light, on a printed pattern or picture, or wherever the
     // global cut reads poorly, the page is cut by its local light and below
@@ -326,8 +377,8 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
         static PageReading other;
         for (const Cut& cut : cuts) {
             PageNotes tried = *notes;
-            const Bitmap other_page = level_cut(image, cut, stats, &tried);
-            if (!read_with_fonts(other_page, fonts, options, &other, &tried.second_pass, error)) return false;
+            const Bitmap other_page = level_cut(image, cut, stats, &level, &tried);
+            if (!read_with_fonts(other_page, fonts, options, &prepared, &other, &tried.second_pass, error)) return false;
             if (!better_cut(other, *reading)) continue;
             std::swap(*reading, other);
             *notes = tried;
