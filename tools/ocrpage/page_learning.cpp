@@ -96,15 +96,34 @@ SampleFrame aligned_to(const SampleFrame& frame, const ReferenceRecord& ref)
 
 }  // namespace
 
+namespace {
+
+void count(const CharReading& r, ReadingMeasures* m)
+{
+    ++m->characters;
+    m->accepted += r.how == HowFound::accepted;
+    m->rejected += r.how == HowFound::rejected;
+    m->near += r.how == HowFound::rejected || near_limit(r);
+    m->totals += std::min<uint32_t>(r.total, 100);
+}
+
+}  // namespace
+
 ReadingMeasures measure_reading(const PageReading& reading)
 {
     ReadingMeasures m;
-    for (const CharReading& r : reading.chars) {
-        ++m.characters;
-        m.accepted += r.how == HowFound::accepted;
-        m.rejected += r.how == HowFound::rejected;
-        m.near += r.how == HowFound::rejected || near_limit(r);
-        m.totals += std::min<uint32_t>(r.total, 100);
+    for (const CharReading& r : reading.chars) count(r, &m);
+    return m;
+}
+
+ReadingMeasures measure_lines(const PageReading& reading, const std::vector<bool>& lines)
+{
+    ReadingMeasures m;
+    const PageLayout& layout = reading.layout;
+    for (size_t l = 0; l < layout.lines.size() && l < lines.size(); ++l) {
+        if (!lines[l]) continue;
+        const PageLine& line = layout.lines[l];
+        for (uint32_t i = 0; i < line.char_count; ++i) count(reading.chars[line.first_char + i], &m);
     }
     return m;
 }
@@ -135,6 +154,9 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
     for (Votes& v : rejected) v = Votes{};
     const PageLayout& layout = reading->layout;
     std::vector<bool> unsure(reading->chars.size());
+    // Only lines that hold a character the first reading was unsure of can
+    // change: the others are not read again.
+    std::vector<bool> again(layout.lines.size(), false);
     for (size_t l = 0; l < layout.lines.size(); ++l) {
         const PageLine& line = layout.lines[l];
         const double scale = reading->lines[l].scale;
@@ -145,6 +167,7 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
             // that a search accepted, however near its limit, is the font's
             // to read; learned references of worn instances accept too much.
             unsure[line.first_char + i] = r.how != HowFound::accepted;
+            if (unsure[line.first_char + i]) again[l] = true;
             // Twins stay the font's: learned from the page at the frame's
             // size they would be as alike, and their heights in the font
             // are what tells them apart.
@@ -166,6 +189,7 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
 
     // The engine keeps the font it was given, whatever the second reading
     // made of it.
+    const ReadingMeasures first_again = measure_lines(*reading, again);
     static decltype(ocr.font) font_before;
     font_before = ocr.font;
     struct Restore {
@@ -217,9 +241,11 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
     std::string error;
     if (!OCR0() || !prepare_loaded_font({}, &learned_geometry, &error)) return pass;
     pass.tried = true;
-    read_page(page, learned_geometry, options, scratch);
-    pass.second = measure_reading(*scratch);
-    if (scratch->chars.size() != reading->chars.size() || !better(pass.first, pass.second)) return pass;
+    ReadOptions only_again = options;
+    only_again.lines = &again;
+    read_page(page, learned_geometry, only_again, scratch);
+    pass.second = measure_lines(*scratch, again);
+    if (scratch->chars.size() != reading->chars.size() || !better(first_again, pass.second)) return pass;
     // Only what the first reading was unsure of is taken from the second,
     // where the second is sure of it and its own references cover it better
     // than the font's did: a character that the font accepted keeps that

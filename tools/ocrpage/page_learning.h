@@ -13,6 +13,7 @@
 
 #include <cstddef>  // bitmap.h uses size_t
 #include <cstdint>
+#include <vector>
 
 #include "tools/ocrpage/page_reading.h"
 
@@ -26,6 +27,8 @@ struct ReadingMeasures {
 };
 
 ReadingMeasures measure_reading(const PageReading& reading);
+// The same over the lines marked true only.
+ReadingMeasures measure_lines(const PageReading& reading, const std::vector<bool>& lines);
 
 // A reading asks for a second pass when this share of its characters or
 // more are near their limits.
@@ -37,7 +40,8 @@ struct SecondPass {
     uint32_t learned = 0;     // codes whose references were learned
     uint32_t instances = 0;   // characters they were learned from
     uint32_t changed = 0;     // characters whose reading the second pass changed
-    ReadingMeasures first, second;
+    ReadingMeasures first;   // the whole page's first reading
+    ReadingMeasures second;  // the lines read again (those holding a character the first was unsure of)
 };
 
 // With the font of `geometry` prepared in the engine and `reading` its

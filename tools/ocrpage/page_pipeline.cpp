@@ -360,8 +360,13 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     level = Level{};
     static std::vector<PreparedFont> prepared;
     prepared.clear();
+    // With one font the second pass of the page's own cut is made once, on
+    // the cut kept; the cuts are compared on their first readings.
+    const bool pass_later = fonts->size() == 1 && options.second_pass;
+    PipelineOptions cut_options = options;
+    if (pass_later) cut_options.second_pass = false;
     Bitmap page = level_cut(image, first, stats, &level, notes);
-    if (!read_with_fonts(page, fonts, options, &prepared, reading, &notes->second_pass, error)) return false;
+    if (!read_with_fonts(page, fonts, cut_options, &prepared, reading, &notes->second_pass, error)) return false;
 
     // Under uneven light, on a printed pattern or picture, or wherever the
     // global cut reads poorly, the page is cut by its local light and below
@@ -369,21 +374,27 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     const ReadingMeasures m = measure_reading(*reading);
     if (image.grey_source && !forced && stats.contrast &&
         (!stats.holds_ink || m.characters == 0 || m.near >= kSecondPassNearShare * m.characters || mostly_ink(page))) {
+        // The other global cuts and the local light (below the picture
+        // only where the page showed one).
         std::vector<Cut> cuts;
-        for (const Cut& c : {Cut{"otsu", stats.otsu}, Cut{"ink_and_paper", ink_and_paper(stats)}, Cut{"sauvola", -1}})
+        for (const Cut& c : {Cut{"ink_and_paper", ink_and_paper(stats)}, Cut{"otsu", stats.otsu}, Cut{"sauvola", -1}})
             if (std::string(c.name) != first.name) cuts.push_back(c);
-        const int darker = darker_otsu(stats);
-        if (darker > 0 && std::string(first.name) != "otsu_dark") cuts.push_back({"otsu_dark", darker});
         static PageReading other;
         for (const Cut& cut : cuts) {
             PageNotes tried = *notes;
             const Bitmap other_page = level_cut(image, cut, stats, &level, &tried);
-            if (!read_with_fonts(other_page, fonts, options, &prepared, &other, &tried.second_pass, error)) return false;
+            if (!read_with_fonts(other_page, fonts, cut_options, &prepared, &other, &tried.second_pass, error))
+                return false;
             if (!better_cut(other, *reading)) continue;
             std::swap(*reading, other);
             *notes = tried;
             page = other_page;
         }
+    }
+    if (pass_later) {
+        static PageReading scratch;
+        if (!prepare_font(&(*fonts)[0], options, &prepared, error)) return false;
+        notes->second_pass = {read_again_with_own_cut(page, options.read, (*fonts)[0].geometry, reading, &scratch)};
     }
     // Grey holds ink by its own figures, whatever cut lost it.
     notes->ink_without_text = reading->layout.lines.empty() && (image.grey_source ? stats.holds_ink : has_ink(page));

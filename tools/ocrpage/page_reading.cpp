@@ -213,6 +213,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         CharReading* out = reading->chars.data() + line.first_char;
         const uint32_t n = line.char_count;
         lr.text_height = heights[l];
+        if (options.lines != nullptr && (l >= options.lines->size() || !(*options.lines)[l])) continue;
         lr.scale = scale_for(heights[l], font.text_height);
         read_line(layout, line, lr.scale, {line.baseline, line.slope}, font, options, out);
         Quality best = quality_of(out, n);

@@ -25,6 +25,9 @@ struct PageReading {
 
 struct ReadOptions {
     int reject_above = 0;  // the best candidate's error up to which it is read
+    // When given, only the lines marked true are read (the page laid out as
+    // ever); the others' characters are left rejected.
+    const std::vector<bool>* lines = nullptr;
 };
 
 // The sample frame of one character of a laid-out page at `scale`, its
