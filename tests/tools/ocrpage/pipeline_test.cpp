@@ -10,6 +10,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
+#include "tests/tools/ocrpage/text_pages.h"
 #include "tools/fontbuild/font_face.h"
 #include "tools/imageio/rotate.h"
 #include "tools/ocrpage/layout.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-const char* const kOcrB = "/usr/share/fonts/opentype/ocr-b/OCRB.otf";
+const char* const kOcrB = kOcrBFace;
 
 const std::u32string kText =
     U"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<\n"
@@ -31,42 +32,9 @@ const std::u32string kText =
     U"SHIP 14 CRATES TO DOCK 9 BEFORE 17:30 TODAY\n"
     U"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\n";
 
-Bitmap render(const std::u32string& text, unsigned size)
-{
-    FontFace face;
-    std::string error;
-    Bitmap page;
-    EXPECT_TRUE(face.open(kOcrB, size, &error)) << error;
-    TextPageLayout layout;
-    layout.margin = 80;
-    EXPECT_TRUE(render_text_page(face, text, layout, &page, &error)) << error;
-    return page;
-}
+Bitmap render(const std::u32string& text, unsigned size) { return ocrb_page(text, size); }
 
-// The page as a scanner gives it grey: ink at `ink` on white, its edges
-// softened by a box blur of `radius` pixels.
-Greymap grey_of(const Bitmap& page, uint8_t ink, int radius)
-{
-    Greymap g(page.width, page.height);
-    for (uint32_t y = 0; y < page.height; ++y)
-        for (uint32_t x = 0; x < page.width; ++x)
-            if (page.ink(x, y)) g.row(y)[x] = ink;
-    if (radius == 0) return g;
-    Greymap out = g;
-    const int w = static_cast<int>(g.width), h = static_cast<int>(g.height);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int sum = 0, n = 0;
-            for (int dy = -radius; dy <= radius; ++dy)
-                for (int dx = -radius; dx <= radius; ++dx) {
-                    const int xx = x + dx, yy = y + dy;
-                    if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
-                    sum += g.at(static_cast<uint32_t>(xx), static_cast<uint32_t>(yy)), ++n;
-                }
-            out.row(static_cast<uint32_t>(y))[x] = static_cast<uint8_t>(sum / n);
-        }
-    return out;
-}
+Greymap grey_of(const Bitmap& page, uint8_t ink, int radius) { return grey_page(page, ink, 255, radius); }
 
 struct Read {
     std::string text;
