@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ocr/engine.h"
+#include "ocr/ocr.h"
 #include "tools/fontbuild/character_set.h"
 
 #include "tools/ocrpage/line_scale.h"
@@ -189,6 +190,40 @@ void decide_twins(PageReading* reading, const std::vector<double>& heights)
     }
 }
 
+// A character whose ink is one piece, read as a reference of two or more
+// (a flat "<" read as "="), is measured against the references of one
+// piece; the best of them is taken when it covers the character nearly as
+// well, within kPieceMargin of the total.
+constexpr int kPieceMargin = 12;
+
+void decide_by_pieces(PageReading* reading, const FontGeometry& font)
+{
+    const PageLayout& layout = reading->layout;
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        const PageLine& line = layout.lines[l];
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            const PageChar& c = layout.chars[line.first_char + i];
+            CharReading& r = reading->chars[line.first_char + i];
+            if (r.how == HowFound::rejected || c.part_count != 1 || c.split) continue;
+            if (pieces_of(&reading->pieces, r.record) < 2) continue;
+            const int32_t under = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
+            const SampleFrame frame = frame_page_character(layout, under, c, r.scale, font.baseline_row);
+            ocr_load_sample(reinterpret_cast<const uint8_t*>(frame.rows), 0, 32, kFrameSide, 4);
+            int total = 0;
+            const uint16_t slot = best_single_piece(&reading->pieces, &total);
+            if (slot == kNoRecord || total >= r.total + kPieceMargin) continue;
+            const ReferenceRecord& ref = ocr_record(slot);
+            r.record = slot;
+            r.code = ref.code;
+            r.character = drawn_character(ref.code, ref.display_char);
+            r.error = static_cast<uint8_t>(std::min(total, 0xFE));
+            r.total = static_cast<uint16_t>(total);
+            r.how = HowFound::rescanned;
+            r.by_pieces = true;
+        }
+    }
+}
+
 }  // namespace
 
 void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& options,
@@ -196,6 +231,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
 {
     layout_page(page, &reading->layout);
     forget_twins(&reading->twins);
+    reading->pieces.forget();
     PageLayout& layout = reading->layout;
     const std::vector<double> heights = line_text_heights(layout);
     // Lines of marks alone (a rule of dashes) stand where their text
@@ -257,6 +293,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         }
     }
     decide_twins(reading, heights);
+    decide_by_pieces(reading, font);
 }
 
 namespace {

@@ -26,6 +26,7 @@ struct CharReading {
     bool clipped = false;
     bool by_proportions = false;  // taken for its twin in the font by its size on the page
     bool second_pass = false;     // read with references learned from the page itself
+    bool by_pieces = false;       // one piece of ink, taken for a reference of one piece
     double scale = 1;
 };
 

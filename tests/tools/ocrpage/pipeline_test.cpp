@@ -243,3 +243,18 @@ TEST(OcrpagePipeline, PhotographedCardOnADarkTable)
     scan.grey = grey_of(card, 40, 0);
     EXPECT_FALSE(read_image(scan).notes.surround_cleared);
 }
+
+// A flat filler measures nearer the font's "=" than its "<" in the full
+// alphabet, but its ink is one piece and "=" is two: it reads as "<".
+TEST(OcrpagePipeline, OnePieceOfInkIsNoEqualsSign)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const std::u32string mrz = kText.substr(0, kText.find(U"INVOICE"));
+    for (double share : {0.62, 0.66, 0.7}) {
+        const Read r = read_bitmap(flatter_chevrons(render(mrz, 42), mrz, share));
+        EXPECT_EQ(r.text.find('='), std::string::npos) << share << "\n" << r.text;
+    }
+    // An "=" of two bars stays one.
+    const std::u32string sums = U"A=B<C=D\n";
+    EXPECT_EQ(read_bitmap(render(sums, 42)).text, "A=B<C=D\n");
+}
