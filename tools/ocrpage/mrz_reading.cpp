@@ -6,6 +6,7 @@
 #include "ocr/ocr.h"
 #include "tools/ocrpage/recognize_frame.h"
 #include "tools/ocrpage/sample_frame.h"
+#include "tools/ocrpage/text_output.h"
 
 std::vector<uint8_t> mrz_codes()
 {
@@ -36,16 +37,14 @@ std::vector<MrzPair> font_confusable_pairs()
 
 std::vector<std::vector<bool>> doubtful_characters(const PageReading& reading)
 {
-    std::vector<std::vector<bool>> out;
-    const PageLayout& layout = reading.layout;
-    for (const PageLine& line : layout.lines) {
-        std::vector<bool>& doubt = out.emplace_back();
-        for (uint32_t i = 0; i < line.char_count; ++i) {
-            const uint32_t k = line.first_char + i;
-            doubt.insert(doubt.end(), static_cast<size_t>(std::max(0, layout.chars[k].spaces_before)), false);
-            const CharReading& r = reading.chars[k];
-            doubt.push_back(r.how != HowFound::accepted || r.by_proportions);
-        }
-    }
+    std::vector<std::vector<bool>> out(1);
+    for_each_printed(
+        reading,
+        [&](int32_t blanks, const CharReading& r) {
+            out.back().insert(out.back().end(), static_cast<size_t>(std::max(0, blanks)), false);
+            out.back().push_back(r.how != HowFound::accepted || r.by_proportions);
+        },
+        [&] { out.emplace_back(); });
+    out.pop_back();
     return out;
 }

@@ -224,6 +224,22 @@ void decide_by_pieces(PageReading* reading, const FontGeometry& font)
     }
 }
 
+// A small mark (under a third of its line's text height either way) that
+// nothing came near is a speck of toner or dust, not a character to mark
+// as unread.
+void mark_noise(PageReading* reading, const std::vector<double>& heights)
+{
+    const PageLayout& layout = reading->layout;
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        const PageLine& line = layout.lines[l];
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            const Box& b = layout.chars[line.first_char + i].box;
+            CharReading& r = reading->chars[line.first_char + i];
+            r.noise = r.how == HowFound::rejected && b.height() * 3 < heights[l] && b.width() * 3 < heights[l];
+        }
+    }
+}
+
 }  // namespace
 
 void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& options,
@@ -294,6 +310,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     }
     decide_twins(reading, heights);
     decide_by_pieces(reading, font);
+    mark_noise(reading, heights);
 }
 
 namespace {
