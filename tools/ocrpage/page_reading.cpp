@@ -226,16 +226,25 @@ void decide_by_pieces(PageReading* reading, const FontGeometry& font)
 
 // A small mark (under a third of its line's text height either way) that
 // nothing came near is a speck of toner or dust, not a character to mark
-// as unread.
+// as unread; so is one read as a small mark of the font (a quote, a
+// period) that it fills less than half of either way: the measurement
+// forgives a pixel all round, and a speck fits inside a backquote.
+bool speck_of(const CharReading& r, const Box& b, double text_height)
+{
+    if (b.height() * 3 >= text_height || b.width() * 3 >= text_height) return false;
+    if (r.how == HowFound::rejected) return true;
+    const ReferenceRecord& ref = ocr_record(r.record);
+    return b.height() * r.scale * 2 < ref.ink_height && b.width() * r.scale * 2 < ref.ink_width;
+}
+
 void mark_noise(PageReading* reading, const std::vector<double>& heights)
 {
     const PageLayout& layout = reading->layout;
     for (size_t l = 0; l < layout.lines.size(); ++l) {
         const PageLine& line = layout.lines[l];
         for (uint32_t i = 0; i < line.char_count; ++i) {
-            const Box& b = layout.chars[line.first_char + i].box;
             CharReading& r = reading->chars[line.first_char + i];
-            r.noise = r.how == HowFound::rejected && b.height() * 3 < heights[l] && b.width() * 3 < heights[l];
+            r.noise = speck_of(r, layout.chars[line.first_char + i].box, heights[l]);
         }
     }
 }
