@@ -96,6 +96,31 @@ Told tell(const PageLayout& layout, const PageLine& line, const CharReading* rea
     return told;
 }
 
+// Whether every character of a line was accepted well within its limit
+// (under two thirds of it): such a line is read at the right scale.
+bool read_well(const CharReading* readings, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i) {
+        const CharReading& r = readings[i];
+        if (r.how != HowFound::accepted || r.error * 3 >= ocr_record(r.record).accept_limit * 2) return false;
+    }
+    return true;
+}
+
+// Whether a good share of a line's full-height characters (a quarter as
+// many as its capitals, or more) were read as digits.
+bool tall_digits(const PageLayout& layout, const PageLine& line, const CharReading* readings, double text_height)
+{
+    int digits = 0, capitals = 0;
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        const CharReading& r = readings[i];
+        if (r.how == HowFound::rejected || layout.chars[line.first_char + i].box.height() < 0.9 * text_height) continue;
+        digits += r.code >= '0' && r.code <= '9';
+        capitals += r.code >= 'A' && r.code <= 'Z';
+    }
+    return digits * 3 >= capitals && digits > 0;
+}
+
 // How well a reading of a line went: more characters accepted, then a lower
 // sum of errors, is better.
 struct Quality {
@@ -299,6 +324,14 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         const double first_scale = scale_for(heights[l], font.text_height);
         if (std::abs(first_scale - page_scale) > 0.15 * page_scale && page_scale != 1)
             try_reading(page_scale, {line.baseline, line.slope});
+        // In some faces the digits stand taller than the capitals, and a line
+        // of mostly digits measures their height: it is read again at the
+        // scale that brings that height to the font's digits.
+        if (font.digit_height > 0 && std::abs(font.digit_height - font.text_height) >= 1 && !read_well(out, n) &&
+            tall_digits(layout, line, out, heights[l])) {
+            const double digit_scale = scale_for(heights[l], font.digit_height);
+            if (std::abs(digit_scale - lr.scale) > 0.02 * lr.scale) try_reading(digit_scale, {line.baseline, line.slope});
+        }
         const double own = line_text_height(layout, line);
         if (own > 0) {
             const double own_scale = scale_for(own, font.text_height);

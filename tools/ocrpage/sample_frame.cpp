@@ -49,7 +49,7 @@ FontGeometry font_geometry()
 {
     FontGeometry g;
     int32_t bottoms[kFrameSide] = {};
-    std::vector<double> capitals, all;
+    std::vector<double> capitals, all, digits;
     for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
         const ReferenceRecord& r = ocr_record(slot);
         int32_t first = -1, last = -1;
@@ -63,6 +63,7 @@ FontGeometry font_geometry()
         const double height = last - first + 1;
         all.push_back(height);
         if (is_capital_or_digit(r.code)) capitals.push_back(height);
+        if (r.code >= '0' && r.code <= '9') digits.push_back(height);
     }
     // The row most references end on, counted with the row under it where
     // round letters end: in a font of few flat letters the round ones could
@@ -81,6 +82,11 @@ FontGeometry font_geometry()
         std::sort(heights.begin(), heights.end());
         const size_t n = heights.size();
         g.text_height = n % 2 ? heights[n / 2] : (heights[n / 2 - 1] + heights[n / 2]) / 2;
+    }
+    if (!digits.empty()) {
+        std::sort(digits.begin(), digits.end());
+        const size_t n = digits.size();
+        g.digit_height = n % 2 ? digits[n / 2] : (digits[n / 2 - 1] + digits[n / 2]) / 2;
     }
     return g;
 }

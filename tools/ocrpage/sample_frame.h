@@ -34,6 +34,7 @@ SampleFrame frame_character(const Bitmap& ink, int32_t below_baseline, int32_t b
 struct FontGeometry {
     int32_t baseline_row = kFrameSide - 1;
     double text_height = 0;
+    double digit_height = 0;  // the median ink height of its digits (0: none)
 };
 
 // Of the font accepted by OCR0 in the engine.
