@@ -121,14 +121,21 @@ bool tall_digits(const PageLayout& layout, const PageLine& line, const CharReadi
     return digits * 3 >= capitals && digits > 0;
 }
 
-// How well a reading of a line went: more characters accepted, then a lower
-// sum of errors, is better.
+// How well a reading of a line went: each character accepted counts
+// kAcceptedWorth, less the sum of errors. A reading that leaves one more
+// character unaccepted but covers all the others far better is the one at
+// the right scale: counting acceptances first kept a line of digits framed
+// as capitals because it accepted them so.
+constexpr int64_t kAcceptedWorth = 16;
+
 struct Quality {
     uint32_t accepted = 0;
     uint32_t errors = 0;
     bool better_than(const Quality& o) const
     {
-        return accepted != o.accepted ? accepted > o.accepted : errors < o.errors;
+        const int64_t mine = int64_t{accepted} * kAcceptedWorth - errors;
+        const int64_t theirs = int64_t{o.accepted} * kAcceptedWorth - o.errors;
+        return mine != theirs ? mine > theirs : accepted > o.accepted;
     }
 };
 
