@@ -258,3 +258,20 @@ TEST(OcrpagePipeline, OnePieceOfInkIsNoEqualsSign)
     const std::u32string sums = U"A=B<C=D\n";
     EXPECT_EQ(read_bitmap(render(sums, 42)).text, "A=B<C=D\n");
 }
+
+// Travel-document lines of many digits, which in OCR-B stand taller than
+// its capitals: read at the scale of the font's digits, not framed as
+// capitals (8 read as B, 5 as S).
+TEST(OcrpagePipeline, LinesOfDigitsReadAtTheDigitsScale)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text =
+        U"P<NLDHERNANDEZ<GARCIA<<ZOE<<<<<<<<<<<<<<<<<<\n"
+        U"DXJIW6<<<7GRC5506080F2608282KC7VD72B<<<<<<38\n"
+        U"FUFRS18<<0SWE7804089F3503063MKKH957GY<<<<<68\n"
+        U"081NWTR<<8GRC4403104<3011135<<<<<<<<<<<<<<<0\n";
+    for (unsigned size : {40u, 46u, 54u}) {
+        const Read r = read_bitmap(render(text, size));
+        EXPECT_EQ(cer(r.text, text), 0) << size << "\n" << r.text;
+    }
+}
