@@ -87,6 +87,32 @@ void read_coloured(PngJob* job, uint32_t width, uint32_t height, PageSink* sink)
     }
 }
 
+// Grey without transparency: an opaque grey g laid over white and weighed
+// is g again, so the rows go to the sink as libpng widens them (1, 2 and
+// 4 bits by bit copying, 16 cut to their high byte, as for colour), with
+// no colour made and none weighed back.
+void read_grey(PngJob* job, uint32_t width, uint32_t height, PageSink* sink)
+{
+    png_structp png = job->png;
+    png_set_expand(png);
+    png_set_strip_16(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, job->info);
+    if (png_get_rowbytes(png, job->info) != width) png_error(png, "unexpected PNG row layout");
+    if (passes > 1) {
+        job->pixels.resize(size_t{width} * height);
+        point_rows(job, width, height, job->pixels.data());
+        png_read_image(png, job->rows.data());
+        for (uint32_t y = 0; y < height; ++y) sink->put_grey_row(y, job->rows[y]);
+    } else {
+        job->grey.resize(width);
+        for (uint32_t y = 0; y < height; ++y) {
+            png_read_row(png, job->grey.data(), nullptr);
+            sink->put_grey_row(y, job->grey.data());
+        }
+    }
+}
+
 // Deflate gives back at most 1032 bytes a byte (a 258-byte match in two
 // bits), so the file's size bounds the pixels it can hold; a header claiming
 // more is refused before anything is allocated for it.
@@ -143,7 +169,10 @@ bool run_read(PngJob* job, FILE* in, PageSink* sink)
         return true;
     }
     if (!sink->start_grey(width, height, true, false, &job->message)) return false;
-    read_coloured(job, width, height, sink);
+    if (colour == PNG_COLOR_TYPE_GRAY && !png_get_valid(job->png, job->info, PNG_INFO_tRNS))
+        read_grey(job, width, height, sink);
+    else
+        read_coloured(job, width, height, sink);
     return true;
 }
 

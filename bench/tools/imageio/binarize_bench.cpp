@@ -2,16 +2,20 @@
 // 240 down to 150 across the page, lines of text-like strokes at grey 60,
 // a little noise. Sauvola's local threshold should take at most about
 // 25 ms of one core, a few times the plain threshold; reading the page
-// from a JPEG, for scale.
+// from a JPEG, for scale, and from a grey PNG of 8 and of 16 bits as
+// scanners write them.
 #include <benchmark/benchmark.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
+#include <png.h>
 #include <string>
+#include <vector>
 
 #include "tools/imageio/jpeg_io.h"
+#include "tools/imageio/png_io.h"
 
 #include "tools/imageio/binarize.h"
 #include "tools/imageio/greymap.h"
@@ -110,5 +114,54 @@ void BM_ReadGreyJpeg(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2550 * 3300);
 }
 BENCHMARK(BM_ReadGreyJpeg)->Unit(benchmark::kMillisecond);
+
+// The page as a grey PNG of `depth` bits (8 or 16, the low byte of 16 a
+// copy of the high), made once by libpng.
+std::string letter_png(int depth)
+{
+    const Greymap& page = letter_page();
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buffer, &size);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<uint8_t> row(size_t{page.width} * depth / 8);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(out);
+        std::free(buffer);
+        return {};
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, page.width, page.height, depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < page.height; ++y) {
+        for (uint32_t x = 0; x < page.width; ++x)
+            for (int b = 0; b < depth / 8; ++b) row[size_t{x} * depth / 8 + b] = page.row(y)[x];
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+    std::string bytes(buffer, size);
+    std::free(buffer);
+    return bytes;
+}
+
+void BM_ReadGreyPng(benchmark::State& state)
+{
+    std::string bytes = letter_png(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        FILE* in = fmemopen(bytes.data(), bytes.size(), "rb");
+        PageImage page;
+        std::string error;
+        if (!read_png_image(in, &page, &error)) state.SkipWithError(error.c_str());
+        std::fclose(in);
+        benchmark::DoNotOptimize(page.grey.grey.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 2550 * 3300);
+}
+BENCHMARK(BM_ReadGreyPng)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
