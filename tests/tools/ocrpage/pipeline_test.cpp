@@ -275,3 +275,32 @@ TEST(OcrpagePipeline, LinesOfDigitsReadAtTheDigitsScale)
         EXPECT_EQ(cer(r.text, text), 0) << size << "\n" << r.text;
     }
 }
+
+// Each kind of grey page cut its own way: even light at Otsu's threshold,
+// soft strokes midway between ink and paper, light falling off across the
+// page by its local light.
+TEST(OcrpagePipeline, TheCutEachKindOfGreyPageTakes)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const Bitmap page = render(kText, 42);
+    PageImage plain;
+    plain.grey_source = true;
+    plain.grey = grey_of(page, 40, 0);
+    PageImage soft = plain;
+    soft.grey = grey_of(page, 60, 2);
+    PageImage uneven = plain;
+    for (uint32_t y = 0; y < uneven.grey.height; ++y)
+        for (uint32_t x = 0; x < uneven.grey.width; ++x) {
+            const double light = 1.0 - 0.5 * x / (uneven.grey.width - 1);
+            uneven.grey.row(y)[x] = static_cast<uint8_t>(std::lround(uneven.grey.row(y)[x] * light));
+        }
+    const struct {
+        const PageImage* image;
+        const char* cut;
+    } cases[] = {{&plain, "otsu"}, {&soft, "ink_and_paper"}, {&uneven, "sauvola"}};
+    for (const auto& c : cases) {
+        const Read r = read_image(*c.image);
+        EXPECT_EQ(r.notes.binarization, c.cut);
+        EXPECT_LE(cer(r.text, kText), 0.5) << c.cut << "\n" << r.text;
+    }
+}
