@@ -14,31 +14,37 @@ namespace {
 // A span of no more than this many old pixels has its sums looked up.
 constexpr uint32_t kTableSpan = 8;
 
+// Where a short span's pattern lies in a row of the old image: the bytes
+// at and next (next masked to 0 past the row's end), shifted left by
+// `left` and right by `right` within 16 bits; its sums from sums[start].
+// When all the spans' old pixels lie within 8 bytes of a row, the row is
+// read into one word instead, its first byte highest, and the pattern is
+// that word shifted left by `bit` and right by `drop`.
+struct Lookup {
+    uint32_t at, next, start;
+    uint8_t next_mask, left, right;
+    uint8_t bit, drop;
+};
+
 // How some of the new pixels 0 to n - 1 cover the old pixels 0 to m - 1,
 // the two axes spanning the same length: the j-th of them covers old pixels
 // first[j] to first[j] + count[j] - 1, with the shares weight[offset[j] + k],
 // which add up to length[j] (summed in that order, from 0).
 //
 // Across, a new column whose span is short has the sum of its weights
-// under every pattern of ink looked up: entry p of sums[start[j] ...] adds
+// under every pattern of ink looked up: entry p of sums[lookup[j].start ...] adds
 // the weights of the pixels p marks, pixel first[j] + k in bit
 // count[j] - 1 - k (leftmost highest, as a row's bits lie). Each entry adds
 // the pattern's last ink pixel to the entry without it, so it is the same
 // float sum, in the same order, as adding the ink pixels one by one; the
 // zeros of blank pixels that a plain sum adds change no float sum.
-// Where a short span's pattern lies in a row of the old image: the bytes
-// at and next (next masked to 0 past the row's end), shifted left by
-// `left` and right by `right` within 16 bits; its sums from sums[start].
-struct Lookup {
-    uint32_t at, next, start;
-    uint8_t next_mask, left, right;
-};
-
 struct Spans {
     std::vector<uint32_t> first, count, offset;
     std::vector<float> weight, length;
     std::vector<Lookup> lookup;
     std::vector<float> sums;
+    bool in_word = false;  // every span short, and all within bytes byte0 to byte0 + 7
+    uint32_t byte0 = 0, bytes = 0;
 };
 
 // The new pixels from to from + count - 1 of n.
@@ -70,14 +76,21 @@ void make_spans(uint32_t m, uint32_t n, uint32_t from, uint32_t count, Spans* s)
     s->lookup.resize(count);
     s->sums.clear();
     const uint32_t stride = (m + 7) / 8;
+    s->byte0 = s->first.front() >> 3;
+    s->bytes = ((s->first.back() + s->count.back() + 7) >> 3) - s->byte0;
+    s->in_word = s->bytes <= 8;
     for (uint32_t j = 0; j < count; ++j) {
         const uint32_t c = s->count[j];
         const uint32_t at = s->first[j] >> 3;
         const bool inside = at + 1 < stride;
         s->lookup[j] = {at, inside ? at + 1 : at, static_cast<uint32_t>(s->sums.size()),
                         static_cast<uint8_t>(inside ? 0xFF : 0), static_cast<uint8_t>(s->first[j] & 7),
-                        static_cast<uint8_t>(16 - std::min(c, 16u))};
-        if (c > kTableSpan) continue;
+                        static_cast<uint8_t>(16 - std::min(c, 16u)),
+                        static_cast<uint8_t>(s->first[j] - s->byte0 * 8), static_cast<uint8_t>(64 - std::min(c, 64u))};
+        if (c > kTableSpan) {
+            s->in_word = false;
+            continue;
+        }
         s->sums.resize(s->sums.size() + (size_t{1} << c));
         const float* w = s->weight.data() + s->offset[j];
         float* sums = s->sums.data() + s->lookup[j].start;
@@ -134,6 +147,19 @@ uint32_t pattern_at(const uint8_t* row, const Lookup& l)
 // ink under them.
 bool average_across(const uint8_t* row, const Spans& xs, uint32_t width, float* out)
 {
+    if (xs.in_word) {
+        uint64_t word = 0;
+        for (uint32_t i = 0; i < xs.bytes; ++i) word |= uint64_t{row[xs.byte0 + i]} << (56 - 8 * i);
+        if (word == 0) {
+            std::fill_n(out, width, 0.0f);
+            return false;
+        }
+        for (uint32_t x = 0; x < width; ++x) {
+            const Lookup& l = xs.lookup[x];
+            out[x] = xs.sums[l.start + ((word << l.bit) >> l.drop)];
+        }
+        return true;
+    }
     uint32_t any = 0;
     for (uint32_t x = 0; x < width; ++x) {
         const uint32_t count = xs.count[x];
@@ -182,7 +208,6 @@ Bitmap resample_centre(const Bitmap& image, double factor, uint32_t limit, bool*
     static std::vector<float> across;   // old rows under the kept ones x padded columns
     static std::vector<uint8_t> blank;  // of those rows, the ones with no ink under the kept columns
     static std::vector<float> inked, need;
-    static std::vector<uint8_t> ink;  // a new row's pixels, 0 or 1, padded
     const Spans& xs = cache.get(image.width, full_width, (full_width - width + 1) / 2, width);
     const Spans& ys = cache.get(image.height, full_height, (full_height - out.height + 1) / 2, out.height, &xs);
     const uint32_t row0 = ys.first.front();
@@ -194,7 +219,6 @@ Bitmap resample_centre(const Bitmap& image, double factor, uint32_t limit, bool*
     if (inked.size() < padded) {
         inked.resize(padded);
         need.resize(padded);
-        ink.resize(padded);
     }
     for (uint32_t y = row0; y < row1; ++y) {
         float* a = across.data() + size_t{y - row0} * padded;
@@ -220,18 +244,15 @@ Bitmap resample_centre(const Bitmap& image, double factor, uint32_t limit, bool*
             const float wk = w[k];
             for (uint32_t x = 0; x < padded; ++x) inked[x] += wk * a[x];
         }
-        // A small tolerance, so that exactly half counts as half.
+        // A small tolerance, so that exactly half counts as half. The
+        // padding needs more than any sum, so it stays blank.
         for (uint32_t x = 0; x < width; ++x) need[x] = xs.length[x] * length - 1e-4f;
-        for (uint32_t x = 0; x < width; ++x) ink[x] = inked[x] * 2 >= need[x];
-        std::fill(ink.data() + width, ink.data() + padded, 0);
-        // Eight pixels of 0 or 1 bytes into a byte, the first in bit 7:
-        // the product puts byte j's bit in bit 63 - j, no two partial
-        // products meeting.
+        std::fill(need.data() + width, need.data() + padded, HUGE_VALF);
         uint8_t* bits = out.row(y);
         for (uint32_t x = 0; x < width; x += 8) {
-            uint64_t eight = 0;
-            for (uint32_t j = 0; j < 8; ++j) eight |= uint64_t{ink[x + j]} << (8 * j);
-            bits[x >> 3] = static_cast<uint8_t>((eight * 0x8040201008040201ull) >> 56);
+            uint32_t eight = 0;
+            for (uint32_t j = 0; j < 8; ++j) eight |= uint32_t{inked[x + j] * 2 >= need[x + j]} << (7 - j);
+            bits[x >> 3] = static_cast<uint8_t>(eight);
         }
     }
     return out;

@@ -152,11 +152,13 @@ TEST(OcrpageResample, SameAsThePlainAreaAverageOnRandomImages)
 }
 
 // Factors that put span ends exactly on old pixel edges, and halves that
-// sit on the tolerance, where a sum taken in another order would show.
+// sit on the tolerance, where a sum taken in another order would show;
+// and factors so small that a new pixel spans more old ones than are
+// looked up by pattern.
 TEST(OcrpageResample, SameAsThePlainAreaAverageAtExactFactors)
 {
     std::mt19937 random(7);
-    for (double f : {0.2, 0.25, 1.0 / 3, 0.5, 2.0 / 3, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0})
+    for (double f : {0.05, 0.1, 0.125, 0.2, 0.25, 1.0 / 3, 0.5, 2.0 / 3, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0})
         for (int i = 0; i < 200; ++i) {
             expect_same(random_image(random), f, 32);
             expect_same(random_image(random), f, kMaxPageSide);
