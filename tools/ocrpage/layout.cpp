@@ -519,9 +519,15 @@ bool is_graphic(const Component& c, int32_t ink_height)
     return c.box.height() > 4 * ink_height;
 }
 
-void layout_page(const Bitmap& page, PageLayout* layout)
+void layout_page(const Bitmap& page, PageLayout* layout, const PageInk* found)
 {
-    find_components(page, &layout->ink);
+    if (found != nullptr) {
+        layout->ink.runs = found->runs;
+        layout->ink.components = found->components;
+        layout->ink.component_runs = found->component_runs;
+    } else {
+        find_components(page, &layout->ink);
+    }
     layout->parts.clear();
     layout->chars.clear();
     layout->lines.clear();

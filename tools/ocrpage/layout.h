@@ -68,7 +68,9 @@ struct PageLayout {
 int32_t baseline_under(const PageLine& line, int32_t baseline, double x);
 
 // Lays out page into layout (vectors reused). A page without ink gives no line.
-void layout_page(const Bitmap& page, PageLayout* layout);
+// `found`, when given, holds the page's components already (find_components
+// of this very page): they are taken instead of found again.
+void layout_page(const Bitmap& page, PageLayout* layout, const PageInk* found = nullptr);
 
 // The character's own ink (only its components, and for a split character
 // only its columns) in a bitmap the size of its box.

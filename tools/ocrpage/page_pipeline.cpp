@@ -237,9 +237,14 @@ struct Level {
     Greymap straight;
 };
 
-Bitmap level_cut(const PageImage& image, const Cut& cut, const GreyStats& stats, Level* level, PageNotes* notes)
+// *found is set to the components of the page returned when the skew was
+// measured on that very page (not turned), else to nullptr: its reading
+// need not find them again.
+Bitmap level_cut(const PageImage& image, const Cut& cut, const GreyStats& stats, Level* level, PageNotes* notes,
+                 const PageInk** found = nullptr)
 {
     static PageInk ink;
+    if (found != nullptr) *found = nullptr;
     notes->binarization = image.grey_source ? cut.name : "bilevel";
     notes->threshold = image.grey_source ? cut.threshold : -1;
     if (image.grey_source && level->found) {
@@ -269,7 +274,10 @@ Bitmap level_cut(const PageImage& image, const Cut& cut, const GreyStats& stats,
         level->found = true;
         level->skew = notes->skew;
     }
-    if (!notes->skew.found || std::abs(notes->skew.degrees) < kLeastStraightenedDegrees) return page;
+    if (!notes->skew.found || std::abs(notes->skew.degrees) < kLeastStraightenedDegrees) {
+        if (found != nullptr) *found = &ink;
+        return page;
+    }
     if (image.grey_source) {
         level->straight = rotate_grey(image.grey, -notes->skew.degrees, nullptr, RotateGrid::between);
         if (level->straight.grey.empty()) return page;
@@ -365,7 +373,9 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     const bool pass_later = fonts->size() == 1 && options.second_pass;
     PipelineOptions cut_options = options;
     if (pass_later) cut_options.second_pass = false;
-    Bitmap page = level_cut(image, first, stats, &level, notes);
+    const PageInk* found = nullptr;
+    Bitmap page = level_cut(image, first, stats, &level, notes, &found);
+    cut_options.read.ink = found;
     if (!read_with_fonts(page, fonts, cut_options, &prepared, reading, &notes->second_pass, error)) return false;
 
     // Under uneven light, on a printed pattern or picture, or wherever the
@@ -382,7 +392,8 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
         static PageReading other;
         for (const Cut& cut : cuts) {
             PageNotes tried = *notes;
-            const Bitmap other_page = level_cut(image, cut, stats, &level, &tried);
+            const Bitmap other_page = level_cut(image, cut, stats, &level, &tried, &found);
+            cut_options.read.ink = found;
             if (!read_with_fonts(other_page, fonts, cut_options, &prepared, &other, &tried.second_pass, error))
                 return false;
             if (!better_cut(other, *reading)) continue;

@@ -286,7 +286,7 @@ void mark_noise(PageReading* reading, const std::vector<double>& heights)
 void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& options,
                PageReading* reading)
 {
-    layout_page(page, &reading->layout);
+    layout_page(page, &reading->layout, options.ink);
     forget_twins(&reading->twins);
     reading->pieces.forget();
     PageLayout& layout = reading->layout;

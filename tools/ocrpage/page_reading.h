@@ -30,6 +30,8 @@ struct ReadOptions {
     // When given, only the lines marked true are read (the page laid out as
     // ever); the others' characters are left rejected.
     const std::vector<bool>* lines = nullptr;
+    // When given, the page's components as find_components found them.
+    const PageInk* ink = nullptr;
 };
 
 // The sample frame of one character of a laid-out page at `scale`, its
