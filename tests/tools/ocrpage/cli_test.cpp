@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/paths.h"
+#include "tests/tools/ocrpage/cli_run.h"
 #include "tests/tools/ocrpage/draw.h"
 #include "tools/imageio/image_file_io.h"
 #include "tools/imageio/page_reader.h"
@@ -21,44 +22,10 @@
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Outcome = CliOutcome;
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class OcrpageCli : public ::testing::Test {
+class OcrpageCli : public OcrpageRun {
 protected:
-    void SetUp() override
-    {
-        dir_ = binary_path("ocrpage-cli-" + std::to_string(getpid()));
-        mkdir(dir_.c_str(), 0777);
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-    Outcome run(const std::string& args) const
-    {
-        const std::string command = binary_path("tools/ocrpage/ocrpage") + " " + args + " >" + path("out") +
-                                    " 2>" + path("err");
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(path("out")), slurp(path("err"))};
-    }
-
-    void write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-
     void write_page(const std::string& name, const Bitmap& page) const
     {
         FILE* f = std::fopen(path(name).c_str(), "wb");
@@ -67,10 +34,7 @@ protected:
         std::fclose(f);
     }
 
-    std::string font() const { return source_path("samples/ocr-b.fnt"); }
     std::string sample(const std::string& name) const { return source_path("samples/" + name); }
-
-    std::string dir_;
 };
 
 int lines_of(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
