@@ -658,6 +658,21 @@ bool decide_by_composite(Zone* zone, const Layout& layout, std::vector<CheckStat
     return true;
 }
 
+// The positions the reading was unsure of, where it says and there are
+// any; else all: a field's check corrects a doubted character rather than
+// one read well, which a check passing by chance would otherwise change.
+std::vector<Pos> doubted_first(const Zone& zone, const std::vector<Pos>& positions)
+{
+    std::vector<Pos> doubted;
+    bool told = false;
+    for (const Pos& p : positions) {
+        const size_t line = static_cast<size_t>(p.line), column = static_cast<size_t>(p.column);
+        if (line < zone.doubtful.size() && column < zone.doubtful[line].size()) told = true;
+        if (doubtful_at(zone, p)) doubted.push_back(p);
+    }
+    return told && !doubted.empty() ? doubted : positions;
+}
+
 // Field checks first, each corrected by its own one substitution; then the
 // composite, deciding between the field checks' candidates or, when they
 // all pass, correcting a position only the composite covers.
@@ -670,7 +685,7 @@ std::vector<CheckState> run_checks(Zone* zone, const Layout& layout, const Pairs
         CheckState& state = states[i];
         state.valid = passes(*zone, check);
         if (state.valid) continue;
-        state.candidates = search(zone, layout, positions_of(check), {&check}, pairs);
+        state.candidates = search(zone, layout, doubted_first(*zone, positions_of(check)), {&check}, pairs);
         if (const Candidate* c = decide(state.candidates)) {
             put(zone, c->pos, c->to, MrzFix::check_digit);
             state.valid = true;

@@ -624,3 +624,23 @@ TEST(OcrpageMrz, TheCompositeChangesOnlyWhatTheReadingDoubted)
     EXPECT_FALSE(docs[0].valid);
     EXPECT_EQ(docs[0].lines, slip);
 }
+
+// A field's check that two substitutions would each make pass is settled
+// where the reading says which character it doubted.
+TEST(OcrpageMrz, AFieldCheckCorrectsWhatTheReadingDoubted)
+{
+    Holder h;
+    h.optional = "ZE184226B";
+    h.number = "0ABOCD123";
+    const std::vector<std::string> ok = td3(h);
+    const std::vector<std::string> slip = with(ok, 2, 1, "O");
+    std::vector<MrzDocument> docs = find_mrz(slip);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_FALSE(docs[0].valid);  // O at 1 or 0 at 4: no check can say which
+    std::vector<std::vector<bool>> doubt(2, std::vector<bool>(44, false));
+    doubt[1][0] = true;
+    docs = find_mrz(slip, {}, &doubt);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_TRUE(docs[0].valid);
+    EXPECT_EQ(docs[0].lines, ok);
+}
