@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Checks the parts of the page kit that a wrong page or a wrong score would hide:
-the zone check digits (against ICAO Doc 9303's specimens and by reading every
+the zone check digits (against ICAO Doc 9303's examples and by reading every
 field of random zones back), and the bit-parallel edit distance (against the
 plain table). Exit status 0 when all hold."""
 import os
@@ -21,16 +21,16 @@ def expect(ok, what):
         FAILURES.append(what)
 
 
-def specimens():
+def examples():
     given = ["ANNA", "MARIA"]
     expect(mrz_lines.td3("P", "UTO", "ERIKSSON", given, "L898902C3", "UTO", "740812", "F", "120415", "ZE184226B")
            == ["P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", "L898902C36UTO7408122F1204159ZE184226B<<<<<10"],
-           "TD3 specimen")
+           "TD3 example")
     expect(mrz_lines.td2("I", "UTO", "ERIKSSON", given, "D23145890", "UTO", "740812", "F", "120415", "")
-           == ["I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"], "TD2 specimen")
+           == ["I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"], "TD2 example")
     expect(mrz_lines.td1("I", "UTO", "ERIKSSON", given, "D23145890", "UTO", "740812", "F", "120415", "", "")
            == ["I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
-               "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"], "TD1 specimen")
+               "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"], "TD1 example")
 
 
 def digit_ok(text, field, at):
@@ -75,7 +75,7 @@ def distances():
 
 
 def main():
-    specimens()
+    examples()
     random_zones()
     distances()
     for f in FAILURES[:20]:

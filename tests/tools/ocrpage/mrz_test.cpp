@@ -1,4 +1,4 @@
-// Machine-readable zones: the published specimens and documents made by a
+// Machine-readable zones: the published examples and documents made by a
 // generator of the test's own, read clean, read with a reading's slips,
 // among other text and not at all where there is none.
 #include <gtest/gtest.h>
@@ -147,7 +147,7 @@ std::string corrections_of(const std::vector<MrzCorrection>& corrections)
     return out;
 }
 
-TEST(OcrpageMrz, CheckDigitsOfTheSpecimens)
+TEST(OcrpageMrz, CheckDigitsOfTheExamples)
 {
     const struct {
         std::u32string text;
@@ -161,7 +161,7 @@ TEST(OcrpageMrz, CheckDigitsOfTheSpecimens)
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(mrz_check_digit(cases[i].text), cases[i].digit) << i;
 }
 
-TEST(OcrpageMrz, GeneratorMakesTheSpecimens)
+TEST(OcrpageMrz, GeneratorMakesTheExamples)
 {
     Holder h;
     h.optional = "ZE184226B";
@@ -200,22 +200,22 @@ std::vector<std::string> fields_of(const MrzDocument& d)
 std::vector<ValidCase> valid_cases()
 {
     std::vector<ValidCase> cases = {
-        {"TD3 specimen", kTd3, "TD3",
+        {"TD3 example", kTd3, "TD3",
          {"P", "UTO", "ERIKSSON", "ANNA MARIA", "L898902C3", "UTO", "740812", "F", "120415", "ZE184226B", ""},
          "document_number=6 birth_date=2 expiry_date=9 optional_data=1 composite=0 "},
-        {"TD1 specimen", kTd1, "TD1",
+        {"TD1 example", kTd1, "TD1",
          {"I", "UTO", "ERIKSSON", "ANNA MARIA", "D23145890", "UTO", "740812", "F", "120415", "", ""},
          "document_number=7 birth_date=2 expiry_date=9 composite=6 "},
-        {"TD2 specimen", kTd2, "TD2",
+        {"TD2 example", kTd2, "TD2",
          {"I", "UTO", "ERIKSSON", "ANNA MARIA", "D23145890", "UTO", "740812", "F", "120415", "", ""},
          "document_number=7 birth_date=2 expiry_date=9 composite=6 "},
-        {"MRV-A specimen", kMrvA, "MRV-A",
+        {"MRV-A example", kMrvA, "MRV-A",
          {"V", "UTO", "ERIKSSON", "ANNA MARIA", "L8988901C", "XXX", "400907", "F", "961210", "6ZE184226B", ""},
          "document_number=4 birth_date=8 expiry_date=9 "},
-        {"MRV-B specimen", kMrvB, "MRV-B",
+        {"MRV-B example", kMrvB, "MRV-B",
          {"V", "UTO", "ERIKSSON", "ANNA MARIA", "L8988901C", "XXX", "400907", "F", "961210", "", ""},
          "document_number=4 birth_date=8 expiry_date=9 "},
-        {"TD1 specimen with a long number",
+        {"TD1 example with a long number",
          {"I<UTOD23145890<7349<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6", "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"},
          "TD1",
          {"I", "UTO", "ERIKSSON", "ANNA MARIA", "D23145890734", "UTO", "740812", "F", "120415", "", ""},
@@ -439,13 +439,13 @@ TEST(OcrpageMrz, FoundAmongOtherText)
     EXPECT_EQ(mrz_text(docs[0]), kTd3[0] + "\n" + kTd3[1] + "\n");
 }
 
-TEST(OcrpageMrz, EveryDocumentOfAPageOfSpecimens)
+TEST(OcrpageMrz, EveryDocumentOfAPageOfExamples)
 {
     // Two passports with no line between them, after a stray line of the
     // same width that looks like a first line: the zones must still be
     // paired from the right line.
     const std::vector<std::string> page = {
-        "SPECIMENS", "SPECIMEN<<SPECIMEN<<SPECIMEN<<SPECIMEN<<SPEC", kTd3[0], kTd3[1], kMrvA[0], kMrvA[1],
+        "EXAMPLES", "EXAMPLE<<EXAMPLE<<EXAMPLE<<EXAMPLE<<EXAMPLE<", kTd3[0], kTd3[1], kMrvA[0], kMrvA[1],
         "Identity card",  kTd1[0], kTd1[1], kTd1[2], kTd2[0], kTd2[1],
     };
     const std::vector<MrzDocument> docs = find_mrz(page);
@@ -550,7 +550,7 @@ TEST(OcrpageMrz, ALostCharacterOutsideTheFillerLeavesTheZoneInvalid)
 
 TEST(OcrpageMrz, HostileLinesStayWithinBounds)
 {
-    // Specimen lines cut, lengthened and overwritten with marks inside and
+    // Example lines cut, lengthened and overwritten with marks inside and
     // outside the alphabet: whatever is found has lines of its format's
     // width, and its corrections name places within them.
     const std::string marks[] = {"<", "0", "O", "K", "\xC2\xAB", "\xEF\xBF\xBD", "\xFF", " ", "a", "<<"};
