@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/tools/ocrpage/bench_text.h"
 #include "ocr/ocr.h"
 #include "tools/fontbuild/font_face.h"
 #include "tools/imageio/binarize.h"
@@ -47,28 +48,7 @@ constexpr uint8_t kInk = 180, kPaper = 250;
 enum PageKind { clean, grey, skewed, grey_skewed, kPageKinds };
 const char* const kPageNames[] = {"clean", "grey", "skewed", "grey+skewed"};
 
-// 40 lines of 50 characters, as ocrpage_bench reads: travel-document lines
-// and lines of words and figures, the same every run.
-std::u32string page_text()
-{
-    std::mt19937 random(2024);
-    const std::u32string mrz = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<<<<<<<<";
-    const char32_t* words[] = {U"invoice", U"total", U"Date:", U"ref.", U"NET", U"30", U"12.50", U"(M6)",
-                               U"account", U"2024-03-08", U"qty", U"due", U"PAID", U"#117", U"50%", U"=",
-                               U"order", U"box", U"item", U"Friday,"};
-    std::u32string text;
-    for (int line = 0; line < 40; ++line) {
-        std::u32string l;
-        if (line % 2 == 0) {
-            while (l.size() < 50) l += mrz[random() % mrz.size()];
-        } else {
-            while (l.size() < 44) l += std::u32string(words[random() % 20]) + U" ";
-            l.resize(50, U'<');
-        }
-        text += l + U"\n";
-    }
-    return text;
-}
+std::u32string page_text() { return bench_page_text(true); }
 
 // The text at 10 points, centred on a letter sheet (2550 x 3300), so that
 // a turned page keeps its text whole.

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "bench/tools/ocrpage/bench_text.h"
 #include "tools/fontbuild/font_face.h"
 #include "tools/imageio/greymap.h"
 #include "tools/imageio/rotate.h"
@@ -16,22 +17,7 @@ namespace {
 
 constexpr double kSkew = 4.0;
 
-// 40 lines of 50 characters of words and figures, the same every run.
-std::u32string page_text()
-{
-    std::mt19937 random(2024);
-    const char32_t* words[] = {U"invoice", U"total", U"Date:", U"ref.", U"NET", U"30", U"12.50", U"(M6)",
-                               U"account", U"2024-03-08", U"qty", U"due", U"PAID", U"#117", U"50%", U"=",
-                               U"order", U"box", U"item", U"Friday,"};
-    std::u32string text;
-    for (int line = 0; line < 40; ++line) {
-        std::u32string l;
-        while (l.size() < 44) l += std::u32string(words[random() % 20]) + U" ";
-        l.resize(50, U' ');
-        text += l + U"\n";
-    }
-    return text;
-}
+std::u32string page_text() { return bench_page_text(false); }
 
 // The text set in OCR-B at 10 points, 300 dpi, centred on a letter page.
 const Bitmap& level_page()

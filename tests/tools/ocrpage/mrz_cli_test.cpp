@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/tools/ocrpage/cli_run.h"
+#include "tests/tools/ocrpage/mrz_zones.h"
 #include "tests/tools/ocrpage/text_pages.h"
 #include "tools/imageio/png_io.h"
 #include "tools/imageio/rotate.h"
@@ -18,56 +19,16 @@
 
 namespace {
 
-// The check digit worked out apart from the program: weights 7, 3, 1, the
-// digits their value, A-Z 10-35, "<" 0.
-char check_digit(const std::string& s)
+// The holder of the documents these tests read.
+Holder holder()
 {
-    static const int weights[] = {7, 3, 1};
-    int sum = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 0;
-        sum += v * weights[i % 3];
-    }
-    return static_cast<char>('0' + sum % 10);
-}
-
-std::string pad(std::string s, size_t n)
-{
-    s.resize(n, '<');
-    return s;
-}
-
-struct Holder {
-    std::string code = "P", state = "UTO", surname = "HALVORSEN", given = "MAJA<KRISTIN", number = "XK4719H36",
-                nationality = "UTO", birth = "860317", sex = "F", expiry = "310924", optional = "Z7741KH3";
-};
-
-std::string name_field(const Holder& h, size_t width)
-{
-    return pad(h.surname + "<<" + h.given, width);
-}
-
-// Passport: two lines of 44.
-std::vector<std::string> td3(const Holder& h)
-{
-    const std::string l1 = pad(h.code, 2) + h.state + name_field(h, 39);
-    const std::string number = pad(h.number, 9), optional = pad(h.optional, 14);
-    std::string l2 = number + check_digit(number) + h.nationality + h.birth + check_digit(h.birth) + h.sex +
-                     h.expiry + check_digit(h.expiry) + optional + check_digit(optional);
-    l2 += check_digit(l2.substr(0, 10) + l2.substr(13, 7) + l2.substr(21, 22));
-    return {l1, l2};
-}
-
-// Identity card: three lines of 30.
-std::vector<std::string> td1(const Holder& h)
-{
-    const std::string number = pad(h.number, 9);
-    const std::string l1 = pad(h.code, 2) + h.state + number + check_digit(number) + pad(h.optional, 15);
-    std::string l2 = h.birth + check_digit(h.birth) + h.sex + h.expiry + check_digit(h.expiry) + h.nationality +
-                     pad("", 11);
-    l2 += check_digit(l1.substr(5, 25) + l2.substr(0, 7) + l2.substr(8, 7) + l2.substr(18, 11));
-    return {l1, l2, name_field(h, 30)};
+    Holder h;
+    h.name = "HALVORSEN<<MAJA<KRISTIN";
+    h.number = "XK4719H36";
+    h.birth = "860317";
+    h.expiry = "310924";
+    h.optional = "Z7741KH3";
+    return h;
 }
 
 std::string joined(const std::vector<std::string>& lines)
@@ -152,7 +113,7 @@ protected:
 
 TEST_F(OcrpageMrzCli, PassportZoneUnderOtherText)
 {
-    const Holder h;
+    const Holder h = holder();
     const std::vector<std::string> zone = td3(h);
     const CliOutcome r = read_mrz(set_page("passport.pbm", kAbove + joined(zone)));
     EXPECT_EQ(r.status, 0) << r.err;
@@ -188,7 +149,7 @@ TEST_F(OcrpageMrzCli, PassportZoneUnderOtherText)
 
 TEST_F(OcrpageMrzCli, IdentityCard)
 {
-    Holder h;
+    Holder h = holder();
     h.code = "ID";
     h.number = "T7R4M2W96";
     h.optional = "";
@@ -208,7 +169,7 @@ TEST_F(OcrpageMrzCli, IdentityCard)
 
 TEST_F(OcrpageMrzCli, WrongCheckDigitFailsNamingTheZone)
 {
-    const Holder h;
+    const Holder h = holder();
     std::vector<std::string> zone = td3(h);
     // The birth date's check off by one, the composite left as it was: a
     // digit where a digit belongs, which no twin explains.
@@ -245,7 +206,7 @@ TEST_F(OcrpageMrzCli, NoZoneIsAFailure)
 
 TEST_F(OcrpageMrzCli, GreyPhotographTakenAskew)
 {
-    const std::vector<std::string> zone = td3(Holder{});
+    const std::vector<std::string> zone = td3(holder());
     // Dark ink on grey paper with soft edges, turned 3 degrees, saved as a
     // phone or a scanner would.
     const Greymap grey = rotate_grey(grey_page(ocrb_page(wide(joined(zone)), 42), 40, 215, 1), 3.0);
@@ -266,8 +227,8 @@ TEST_F(OcrpageMrzCli, GreyPhotographTakenAskew)
 
 TEST_F(OcrpageMrzCli, LearningIsNotReadingZones)
 {
-    const std::string page = set_page("passport.pbm", joined(td3(Holder{})));
-    write("truth.txt", joined(td3(Holder{})));
+    const std::string page = set_page("passport.pbm", joined(td3(holder())));
+    write("truth.txt", joined(td3(holder())));
     const CliOutcome r = run("--learn " + path("truth.txt") + " --mrz " + page + " -o " + path("learned.fnt"));
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--mrz"), std::string::npos) << r.err;
