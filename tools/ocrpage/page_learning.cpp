@@ -17,26 +17,18 @@ namespace {
 // two is either one of them.
 constexpr int kLeastInstances = 3;
 
-bool near_limit(const CharReading& r)
-{
-    if (r.how != HowFound::accepted) return true;
-    return r.error * 3 >= ocr_record(r.record).accept_limit * 2;
-}
-
-// Confident: accepted well within its limit, whole, and not decided against
-// the search by its size.
-bool confident(const CharReading& r, const PageChar& c)
-{
-    if (r.how != HowFound::accepted || r.clipped || c.split || r.by_proportions) return false;
-    const ReferenceRecord& ref = ocr_record(r.record);
-    return r.error * 2 < ref.accept_limit && r.total < ref.accept_limit;
-}
-
 // Accepted by a search and covered within its limit from both sides: what
 // the second reading must be of a character to change the first's.
 bool accepted_whole(const CharReading& r, const PageChar& c)
 {
     return r.how == HowFound::accepted && !r.clipped && !c.split && r.total < ocr_record(r.record).accept_limit;
+}
+
+// Confident: that, well within its limit (under half of it), and not
+// decided against the search by its size.
+bool confident(const CharReading& r, const PageChar& c)
+{
+    return accepted_whole(r, c) && !r.by_proportions && r.error * 2 < ocr_record(r.record).accept_limit;
 }
 
 // Two frames of nearly one shape: what differs between them, a pixel's
@@ -103,7 +95,7 @@ void count(const CharReading& r, ReadingMeasures* m)
     ++m->characters;
     m->accepted += r.how == HowFound::accepted;
     m->rejected += r.how == HowFound::rejected;
-    m->near += r.how == HowFound::rejected || near_limit(r);
+    m->near += r.how == HowFound::rejected || near_its_limit(r);
     m->totals += std::min<uint32_t>(r.total, 100);
 }
 

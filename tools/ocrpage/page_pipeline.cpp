@@ -298,19 +298,6 @@ void start_notes(const PageImage& image, PageNotes* notes)
     notes->height = image.grey_source ? image.grey.height : image.bilevel.height;
 }
 
-// The paper's grey: the median of the greys at and above Otsu's threshold.
-uint8_t paper_grey(const GreyStats& stats)
-{
-    uint64_t above = 0;
-    for (int g = stats.otsu; g < 256; ++g) above += stats.histogram[static_cast<size_t>(g)];
-    uint64_t seen = 0;
-    for (int g = stats.otsu; g < 256; ++g) {
-        seen += stats.histogram[static_cast<size_t>(g)];
-        if (seen * 2 >= above) return static_cast<uint8_t>(g);
-    }
-    return 255;
-}
-
 // The page with paper laid over what surrounds a photographed document
 // (document_region.h), its figures taken again; or the page itself.
 const PageImage& without_surround(const PageImage& image, GreyStats* stats, PageNotes* notes)
@@ -325,7 +312,7 @@ const PageImage& without_surround(const PageImage& image, GreyStats* stats, Page
     cleared.grey_source = true;
     cleared.bilevel = Bitmap();
     cleared.grey = image.grey;
-    if (!clear_surround(&cleared.grey, stats->otsu, paper_grey(*stats))) return image;
+    if (!clear_surround(&cleared.grey, stats->otsu, static_cast<uint8_t>(ink_and_paper_of(*stats).paper))) return image;
     notes->surround_cleared = true;
     *stats = grey_stats(cleared.grey);
     return cleared;
@@ -378,14 +365,13 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     cut_options.read.ink = found;
     if (!read_with_fonts(page, fonts, cut_options, &prepared, reading, &notes->second_pass, error)) return false;
 
-    // Under uneven light, on a printed pattern or picture, or wherever the
-    // global cut reads poorly, the page is cut by its local light and below
-    // its pictures' grey too, and the best reading is kept.
+    // Where the first cut reads poorly, or holds no clear ink, or made the
+    // page mostly ink, the page is cut the other ways too, and the best
+    // reading is kept.
     const ReadingMeasures m = measure_reading(*reading);
     if (image.grey_source && !forced && stats.contrast &&
         (!stats.holds_ink || m.characters == 0 || m.near >= kSecondPassNearShare * m.characters || mostly_ink(page))) {
-        // The other global cuts and the local light (below the picture
-        // only where the page showed one).
+        // The other global cuts and the local light.
         std::vector<Cut> cuts;
         for (const Cut& c : {Cut{"ink_and_paper", ink_and_paper(stats)}, Cut{"otsu", stats.otsu}, Cut{"sauvola", -1}})
             if (std::string(c.name) != first.name) cuts.push_back(c);

@@ -100,10 +100,8 @@ Told tell(const PageLayout& layout, const PageLine& line, const CharReading* rea
 // (under two thirds of it): such a line is read at the right scale.
 bool read_well(const CharReading* readings, uint32_t n)
 {
-    for (uint32_t i = 0; i < n; ++i) {
-        const CharReading& r = readings[i];
-        if (r.how != HowFound::accepted || r.error * 3 >= ocr_record(r.record).accept_limit * 2) return false;
-    }
+    for (uint32_t i = 0; i < n; ++i)
+        if (near_its_limit(readings[i])) return false;
     return true;
 }
 

@@ -38,6 +38,13 @@ bool keep_codes(const std::vector<uint8_t>& codes, std::string* error)
     return true;
 }
 
+int reference_ink(const ReferenceRecord& r)
+{
+    int n = 0;
+    for (uint32_t row : r.bitmap) n += std::popcount(row);
+    return n;
+}
+
 void order_by_ink()
 {
     static ReferenceRecord sorted[kWholeSlots];
@@ -46,8 +53,7 @@ void order_by_ink()
     uint16_t order[kWholeSlots];
     for (uint16_t slot = 0; slot < n; ++slot) {
         order[slot] = slot;
-        ink[slot] = 0;
-        for (uint32_t row : ocr_record(slot).bitmap) ink[slot] = static_cast<uint16_t>(ink[slot] + std::popcount(row));
+        ink[slot] = static_cast<uint16_t>(reference_ink(ocr_record(slot)));
     }
     std::stable_sort(order, order + n, [&](uint16_t a, uint16_t b) { return ink[a] > ink[b]; });
     for (uint16_t k = 0; k < n; ++k) sorted[k] = ocr_record(order[k]);

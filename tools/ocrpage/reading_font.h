@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ocr/font.h"
 #include "tools/ocrpage/sample_frame.h"
 
 // The first byte of a slot of FontBuffer, 0 to 113: slot 113, past the whole
@@ -17,6 +18,9 @@ uint8_t* font_slot_bytes(uint16_t slot);
 // validates the font again with OCR0.
 //   error: none of the codes has a reference.
 bool keep_codes(const std::vector<uint8_t>& codes, std::string* error);
+
+// The ink pixels of a reference's bitmap.
+int reference_ink(const ReferenceRecord& r);
 
 // Puts the references in order of falling ink, ties in file order, and
 // builds the engine's tables again. The search takes the first reference

@@ -6,6 +6,7 @@
 
 #include "fonteval/pair_error.h"
 #include "ocr/ocr.h"
+#include "tools/ocrpage/reading_font.h"
 #include "tools/fontbuild/character_set.h"
 
 namespace {
@@ -76,13 +77,6 @@ uint16_t rescan(int* total)
     return best;
 }
 
-int ink_of(uint16_t record)
-{
-    int n = 0;
-    for (uint32_t row : ocr_record(record).bitmap) n += __builtin_popcount(row);
-    return n;
-}
-
 // A mark no taller than a third of the frame: a period, a comma, a dash.
 bool is_small_mark(uint16_t record) { return ocr_record(record).ink_height * 3 <= kFrameSide; }
 
@@ -95,12 +89,12 @@ bool is_small_mark(uint16_t record) { return ocr_record(record).ink_height * 3 <
 void search_holders(uint16_t part, std::vector<Candidate>* found)
 {
     const BestMatch saved = ocr.best;
-    const int part_ink = ink_of(part);
+    const int part_ink = reference_ink(ocr_record(part));
     for (uint8_t position = 0; position < 9; ++position) {
         ocr.best.match_error = 0xFF;
         ocr.best.match_record = kNoRecord;
         uint16_t record = kNoRecord;
-        if (ocr_recognize(0, 1, position, &record) && is_small_mark(record) && ink_of(record) > part_ink)
+        if (ocr_recognize(0, 1, position, &record) && is_small_mark(record) && reference_ink(ocr_record(record)) > part_ink)
             found->push_back({record, position, ocr.best.match_error});
     }
     ocr.best = saved;
@@ -198,4 +192,10 @@ CharReading read_frame(const SampleFrame& frame, int reject_above)
     out.code = r.code;
     out.character = drawn_character(r.code, r.display_char);
     return out;
+}
+
+bool near_its_limit(const CharReading& r)
+{
+    if (r.how != HowFound::accepted) return true;
+    return r.error * 3 >= ocr_record(r.record).accept_limit * 2;
 }

@@ -51,6 +51,11 @@ struct CharReading {
 // wins; `error` is then that total.
 CharReading read_frame(const SampleFrame& frame, int reject_above);
 
+// Not accepted by a search with the family test, or accepted at two thirds
+// of its reference's accept limit or more (the font in the engine being
+// the one it was read with).
+bool near_its_limit(const CharReading& r);
+
 // The total error of the loaded sample against the reference in `slot` over
 // the nine positions, both sides, as the font's pair errors are measured;
 // 0x1FF when no position completes on both sides.

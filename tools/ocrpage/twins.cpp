@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ocr/ocr.h"
+#include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/recognize_frame.h"
 
 namespace {
@@ -13,13 +14,6 @@ namespace {
 // A twin must differ by this much somewhere for proportions to tell: a
 // pixel is within what resampling and the scan's stroke weight move.
 constexpr int kTellingDifference = 2;
-
-int ink_of(const ReferenceRecord& r)
-{
-    int n = 0;
-    for (uint32_t row : r.bitmap) n += std::popcount(row);
-    return n;
-}
 
 // Variants stand for one character and are meant to look alike.
 bool variants(const ReferenceRecord& a, const ReferenceRecord& b)
@@ -33,7 +27,7 @@ void find_twins(TwinTable* table, uint16_t slot)
     table->known[slot] = true;
     table->count[slot] = 0;
     const ReferenceRecord& a = ocr_record(slot);
-    const int ink_a = ink_of(a);
+    const int ink_a = reference_ink(a);
     const BestMatch saved = ocr.best;
     for (uint16_t other = 0; other < ocr.record_count && table->count[slot] < TwinTable::kMostTwins; ++other) {
         const ReferenceRecord& b = ocr_record(other);
@@ -42,7 +36,7 @@ void find_twins(TwinTable* table, uint16_t slot)
         if (dh < kTellingDifference && dw < kTellingDifference) continue;
         // Shapes whose size or ink differ this much are never within the
         // twin total; measuring them would cost a pair each.
-        const int ink_b = ink_of(b);
+        const int ink_b = reference_ink(b);
         if (dh > 6 || dw > 6 || std::abs(ink_a - ink_b) * 4 > std::max(ink_a, ink_b)) continue;
         ocr_load_sample(reinterpret_cast<const uint8_t*>(b.bitmap), 0, 32, kFrameSide, 4);
         ocr.best.match_error = 0xFF;
