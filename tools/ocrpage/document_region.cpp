@@ -21,16 +21,21 @@ void for_border(uint32_t w, uint32_t h, Visit visit)
 
 }  // namespace
 
+bool surrounded(const Greymap& grey, uint8_t threshold)
+{
+    if (grey.width == 0 || grey.height == 0) return false;
+    uint64_t border = 0, dark = 0;
+    for_border(grey.width, grey.height, [&](uint32_t x, uint32_t y) {
+        ++border;
+        dark += grey.at(x, y) < threshold;
+    });
+    return dark >= kLeastSurroundedBorder * border;
+}
+
 bool clear_surround(Greymap* grey, uint8_t threshold, uint8_t paper)
 {
     const uint32_t w = grey->width, h = grey->height;
-    if (w == 0 || h == 0) return false;
-    uint64_t border = 0, dark = 0;
-    for_border(w, h, [&](uint32_t x, uint32_t y) {
-        ++border;
-        dark += grey->at(x, y) < threshold;
-    });
-    if (dark < kLeastSurroundedBorder * border) return false;
+    if (!surrounded(*grey, threshold)) return false;
 
     // 1: surround, reached from the border through dark pixels.
     std::vector<uint8_t> mark(size_t{w} * h, 0);

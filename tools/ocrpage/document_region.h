@@ -16,6 +16,10 @@ constexpr double kLeastSurroundedBorder = 0.7;
 // Its ragged edge, a few pixels of shadow and blur, goes with it.
 constexpr int kSurroundEdge = 3;
 
+// Whether at least kLeastSurroundedBorder of the page's border is darker
+// than `threshold`.
+bool surrounded(const Greymap& grey, uint8_t threshold);
+
 // Lays paper (`paper`, the page's paper grey) over every pixel darker than
 // `threshold` that is connected to the page's border through such pixels
 // (4-connected), and over kSurroundEdge pixels around them. True when it

@@ -307,7 +307,8 @@ const PageImage& without_surround(const PageImage& image, GreyStats* stats, Page
         return image;
     }
     *stats = grey_stats(image.grey);
-    if (!stats->contrast) return image;
+    // Most pages have no surround, and the copy would cost more than the look.
+    if (!stats->contrast || !surrounded(image.grey, stats->otsu)) return image;
     static PageImage cleared;
     cleared.grey_source = true;
     cleared.bilevel = Bitmap();
