@@ -6,6 +6,7 @@
 
 #include "tools/imageio/page_limits.h"
 #include "tools/imageio/page_sink.h"
+#include "tools/imageio/png_direct.h"
 
 namespace {
 
@@ -121,6 +122,10 @@ constexpr uint64_t kDeflateSlack = 4096;
 
 // The bytes from the stream's position to its end; 0 when it cannot tell
 // (a pipe).
+// A file held whole for the direct reading: the 64 MiB of rows it may
+// inflate to come from far less.
+constexpr uint64_t kMostDirectFile = uint64_t{64} << 20;
+
 uint64_t bytes_left(FILE* in)
 {
     const long at = std::ftell(in);
@@ -215,10 +220,26 @@ bool write_rows(FILE* out, uint32_t width, uint32_t height, int depth, int colou
     return ok;
 }
 
+// The common kinds of file are read whole and directly; the position is
+// put back when the direct reading declines.
+bool read_directly(FILE* in, PageSink* sink)
+{
+    const long at = std::ftell(in);
+    const uint64_t size = bytes_left(in);
+    if (at < 0 || size == 0 || size > kMostDirectFile) return false;
+    std::vector<uint8_t> bytes(size);
+    const bool whole = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
+    if (whole && read_png_direct(bytes.data(), bytes.size(), sink) == DirectPng::read) return true;
+    std::clearerr(in);
+    std::fseek(in, at, SEEK_SET);
+    return false;
+}
+
 }  // namespace
 
 bool read_png_to(FILE* in, PageSink* sink, std::string* error)
 {
+    if (read_directly(in, sink)) return true;
     PngJob job;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, on_png_error, on_png_warning);
     if (job.png != nullptr) job.info = png_create_info_struct(job.png);
