@@ -57,6 +57,16 @@ void PageSink::put_grey_row(uint32_t y, const uint8_t* grey)
     threshold_grey_row(grey, bits_.width, use_threshold_, bits_.row(y));
 }
 
+void PageSink::put_grey_page(Greymap&& page)
+{
+    if (keep_grey_) {
+        grey_ = std::move(page);
+        return;
+    }
+    grow_to(page.height);
+    for (uint32_t y = 0; y < page.height; ++y) put_grey_row(y, page.row(y));
+}
+
 void PageSink::commit()
 {
     grow_to(height_);

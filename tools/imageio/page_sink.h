@@ -35,6 +35,10 @@ public:
     // Row y (allocated) from `width` grey bytes.
     void put_grey_row(uint32_t y, const uint8_t* grey);
 
+    // The whole grey page at once (after start_grey with `whole` false),
+    // taken as it is when grey is kept.
+    void put_grey_page(Greymap&& page);
+
     // The page moved to the caller's target.
     void commit();
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <libdeflate.h>
-#include <memory>
 #include <vector>
 
 #include "tools/imageio/page_limits.h"
@@ -174,27 +173,47 @@ void unfilter_row(const Header& h, const uint8_t* line, const uint8_t* prev, uin
     }
 }
 
-// The rows, unfiltered one after the other, each handed to `take`.
+// The rows unfiltered in place, one after the other, each handed to
+// `take`: a row's raw bytes are read before its own are written, and the
+// row above is already whole.
 template <typename Take>
-void each_row(const Header& h, const uint8_t* pixels, Take take)
+void each_row(const Header& h, uint8_t* pixels, Take take)
 {
-    std::vector<uint8_t> rows(2 * h.row_bytes, 0);
-    uint8_t* prev = rows.data();
-    uint8_t* cur = prev + h.row_bytes;
-    std::vector<uint8_t> zeros(h.row_bytes, 0);
+    const std::vector<uint8_t> zeros(h.row_bytes, 0);
+    const uint8_t* prev = zeros.data();
     for (uint32_t y = 0; y < h.height; ++y) {
-        unfilter_row(h, pixels + size_t{y} * (h.row_bytes + 1), y == 0 ? zeros.data() : prev, cur);
-        take(y, cur);
-        std::swap(prev, cur);
+        uint8_t* line = pixels + size_t{y} * (h.row_bytes + 1);
+        unfilter_row(h, line, prev, line + 1);
+        take(y, line + 1);
+        prev = line + 1;
     }
 }
 
-void put_rows(const Header& h, const uint8_t* pixels, PageSink* sink)
+// Grey rows are moved down over the filter bytes into the page the sink
+// takes whole: the one buffer the data was inflated into.
+void put_grey(const Header& h, std::vector<uint8_t>&& pixels, PageSink* sink)
+{
+    // A row moves once the row below it is unfiltered, which reads it.
+    const uint8_t* above = nullptr;
+    each_row(h, pixels.data(), [&](uint32_t y, const uint8_t* row) {
+        if (y > 0) std::memmove(pixels.data() + size_t{y - 1} * h.width, above, h.width);
+        above = row;
+    });
+    std::memmove(pixels.data() + size_t{h.height - 1} * h.width, above, h.width);
+    Greymap page;
+    page.width = h.width;
+    page.height = h.height;
+    pixels.resize(size_t{h.width} * h.height);
+    page.grey = std::move(pixels);
+    sink->put_grey_page(std::move(page));
+}
+
+void put_rows(const Header& h, std::vector<uint8_t>&& pixels, PageSink* sink)
 {
     if (h.depth == 1) {
         Bitmap page(h.width, h.height);
         const uint8_t keep = page.last_byte_mask();
-        each_row(h, pixels, [&](uint32_t y, const uint8_t* row) {
+        each_row(h, pixels.data(), [&](uint32_t y, const uint8_t* row) {
             uint8_t* out = page.row(y);
             for (uint32_t i = 0; i < page.stride; ++i) out[i] = static_cast<uint8_t>(~row[i]);
             out[page.stride - 1] &= keep;
@@ -203,11 +222,11 @@ void put_rows(const Header& h, const uint8_t* pixels, PageSink* sink)
         return;
     }
     if (h.colour == grey) {
-        each_row(h, pixels, [&](uint32_t y, const uint8_t* row) { sink->put_grey_row(y, row); });
+        put_grey(h, std::move(pixels), sink);
         return;
     }
     std::vector<uint8_t> weighed(h.width);
-    each_row(h, pixels, [&](uint32_t y, const uint8_t* row) {
+    each_row(h, pixels.data(), [&](uint32_t y, const uint8_t* row) {
         for (uint32_t x = 0; x < h.width; ++x, row += h.channels)
             weighed[x] = static_cast<uint8_t>(grey_over_white(row[0], row[1], row[2], h.channels == 4 ? row[3] : 255));
         sink->put_grey_row(y, weighed.data());
@@ -231,17 +250,20 @@ DirectPng read_png_direct(const uint8_t* data, size_t size, PageSink* sink)
     if (pixel_bytes > kMostDirectBytes || pixel_bytes > stream_size * kDeflateMostRatio + kDeflateSlack)
         return DirectPng::declined;
 
-    std::unique_ptr<uint8_t[]> pixels(new uint8_t[pixel_bytes]);
+    std::vector<uint8_t> pixels(pixel_bytes);
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     if (inflater == nullptr) return DirectPng::declined;
     const libdeflate_result inflated =
-        libdeflate_zlib_decompress(inflater, stream, stream_size, pixels.get(), pixel_bytes, nullptr);
+        libdeflate_zlib_decompress(inflater, stream, stream_size, pixels.data(), pixel_bytes, nullptr);
     libdeflate_free_decompressor(inflater);
     if (inflated != LIBDEFLATE_SUCCESS) return DirectPng::declined;
     for (uint32_t y = 0; y < h.height; ++y)
         if (pixels[size_t{y} * (h.row_bytes + 1)] > 4) return DirectPng::declined;
 
-    if (h.depth != 1 && !sink->start_grey(h.width, h.height, true, false, &why)) return DirectPng::declined;
-    put_rows(h, pixels.get(), sink);
+    // Colour rows are weighed to grey one by one into the sink; a grey page
+    // is handed over whole.
+    if (h.depth != 1 && !sink->start_grey(h.width, h.height, h.colour != grey, false, &why))
+        return DirectPng::declined;
+    put_rows(h, std::move(pixels), sink);
     return DirectPng::read;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "ocr/ocr.h"
 #include "tools/imageio/binarize.h"
@@ -104,8 +105,16 @@ constexpr double kMostInkOfText = 0.25;
 
 bool mostly_ink(const Bitmap& page)
 {
+    // Eight bytes a count: without the popcount instruction of later
+    // processors each count is a call.
     uint64_t ink = 0;
-    for (uint8_t byte : page.bits) ink += static_cast<uint64_t>(std::popcount(byte));
+    size_t i = 0;
+    for (; i + 8 <= page.bits.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, page.bits.data() + i, 8);
+        ink += static_cast<uint64_t>(std::popcount(word));
+    }
+    for (; i < page.bits.size(); ++i) ink += static_cast<uint64_t>(std::popcount(page.bits[i]));
     return ink > kMostInkOfText * static_cast<double>(page.width) * page.height;
 }
 
