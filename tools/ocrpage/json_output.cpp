@@ -147,6 +147,7 @@ std::string reading_json(const PageReading& reading, const std::vector<FontUsed>
             if (r.by_proportions) out += ", \"by_proportions\": true";
             if (r.second_pass) out += ", \"second_pass\": true";
             if (r.by_pieces) out += ", \"by_pieces\": true";
+            if (r.by_pixels) out += ", \"by_pixels\": true";
             if (r.noise) out += ", \"noise\": true";
             out += ", \"scale\": " + number(r.scale) + ", \"clipped\": " + (r.clipped ? "true" : "false") +
                    ", \"split\": " + (c.split ? "true" : "false") +

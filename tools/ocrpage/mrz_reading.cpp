@@ -42,7 +42,7 @@ std::vector<std::vector<bool>> doubtful_characters(const PageReading& reading)
         reading,
         [&](int32_t blanks, const CharReading& r) {
             out.back().insert(out.back().end(), static_cast<size_t>(std::max(0, blanks)), false);
-            out.back().push_back(r.how != HowFound::accepted || r.by_proportions);
+            out.back().push_back(r.how != HowFound::accepted || r.by_proportions || r.by_pixels);
         },
         [&] { out.emplace_back(); });
     out.pop_back();

@@ -28,7 +28,7 @@ bool accepted_whole(const CharReading& r, const PageChar& c)
 // decided against the search by its size.
 bool confident(const CharReading& r, const PageChar& c)
 {
-    return accepted_whole(r, c) && !r.by_proportions && r.error * 2 < ocr_record(r.record).accept_limit;
+    return accepted_whole(r, c) && !r.by_proportions && !r.by_pixels && r.error * 2 < ocr_record(r.record).accept_limit;
 }
 
 // Two frames of nearly one shape: what differs between them, a pixel's

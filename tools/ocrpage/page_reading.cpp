@@ -9,6 +9,7 @@
 #include "tools/fontbuild/character_set.h"
 
 #include "tools/ocrpage/line_scale.h"
+#include "tools/ocrpage/look_alikes.h"
 #include "tools/ocrpage/median.h"
 #include "tools/ocrpage/scale.h"
 #include "tools/ocrpage/twins.h"
@@ -254,6 +255,32 @@ void decide_by_pieces(PageReading* reading, const FontGeometry& font)
     }
 }
 
+// Characters read as a reference that has look-alikes in the font are
+// decided between them by the frame's own pixels.
+void decide_look_alikes(PageReading* reading, const FontGeometry& font)
+{
+    const PageLayout& layout = reading->layout;
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        const PageLine& line = layout.lines[l];
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            const PageChar& c = layout.chars[line.first_char + i];
+            CharReading& r = reading->chars[line.first_char + i];
+            if (r.how == HowFound::rejected || r.by_proportions) continue;
+            const uint16_t* others = nullptr;
+            if (look_alikes_of(&reading->look_alikes, r.record, &others) == 0) continue;
+            const int32_t under = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
+            const SampleFrame frame = frame_page_character(layout, under, c, r.scale, font.baseline_row);
+            const uint16_t slot = look_alike_by_pixels(&reading->look_alikes, r.record, frame);
+            if (slot == r.record) continue;
+            const ReferenceRecord& ref = ocr_record(slot);
+            r.record = slot;
+            r.code = ref.code;
+            r.character = drawn_character(ref.code, ref.display_char);
+            r.by_pixels = true;
+        }
+    }
+}
+
 // A small mark (under a third of its line's text height either way) that
 // nothing came near is a speck of toner or dust, not a character to mark
 // as unread; so is one read as a small mark of the font (a quote, a
@@ -287,6 +314,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     layout_page(page, &reading->layout, options.ink);
     forget_twins(&reading->twins);
     reading->pieces.forget();
+    forget_look_alikes(&reading->look_alikes);
     PageLayout& layout = reading->layout;
     const std::vector<double> heights = line_text_heights(layout);
     // Lines of marks alone (a rule of dashes) stand where their text
@@ -357,6 +385,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     }
     decide_twins(reading, heights);
     decide_by_pieces(reading, font);
+    decide_look_alikes(reading, font);
     mark_noise(reading, heights);
 }
 

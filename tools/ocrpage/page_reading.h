@@ -8,6 +8,7 @@
 #include "tools/ocrpage/layout.h"
 #include "tools/ocrpage/recognize_frame.h"
 #include "tools/ocrpage/sample_frame.h"
+#include "tools/ocrpage/look_alikes.h"
 #include "tools/ocrpage/pieces.h"
 #include "tools/ocrpage/twins.h"
 
@@ -23,6 +24,7 @@ struct PageReading {
     std::vector<CharReading> chars;  // one a layout character
     TwinTable twins;                 // of the font it was read with
     PieceCounts pieces;              // of the font it was read with
+    LookAlikeTable look_alikes;      // of the font it was read with
 };
 
 struct ReadOptions {

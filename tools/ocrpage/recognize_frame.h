@@ -27,6 +27,7 @@ struct CharReading {
     bool by_proportions = false;  // taken for its twin in the font by its size on the page
     bool second_pass = false;     // read with references learned from the page itself
     bool by_pieces = false;       // one piece of ink, taken for a reference of one piece
+    bool by_pixels = false;       // taken for a look-alike in the font by the frame's own pixels
     bool noise = false;           // a small mark that nothing came near: left out of the text
     double scale = 1;
 };

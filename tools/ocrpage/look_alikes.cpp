@@ -1,0 +1,96 @@
+#include "tools/ocrpage/look_alikes.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
+#include "ocr/ocr.h"
+#include "tools/ocrpage/reading_font.h"
+#include "tools/ocrpage/recognize_frame.h"
+
+namespace {
+
+void find_look_alikes(LookAlikeTable* table, uint16_t slot)
+{
+    table->known[slot] = true;
+    table->count[slot] = 0;
+    const ReferenceRecord& a = ocr_record(slot);
+    const int ink_a = reference_ink(a);
+    const BestMatch saved = ocr.best;
+    for (uint16_t o = 0; o < ocr.record_count && table->count[slot] < LookAlikeTable::kMostLookAlikes; ++o) {
+        const ReferenceRecord& b = ocr_record(o);
+        if (o == slot || ocr_find_reference(b.code) != o || b.code == a.code) continue;
+        if (std::abs(a.ink_height - b.ink_height) >= 2 || std::abs(a.ink_width - b.ink_width) >= 2) continue;
+        // Shapes whose ink differs by a quarter are never this near; measuring
+        // them would cost a pair each.
+        const int ink_b = reference_ink(b);
+        if (std::abs(ink_a - ink_b) * 4 > std::max(ink_a, ink_b)) continue;
+        ocr_load_sample(reinterpret_cast<const uint8_t*>(b.bitmap), 0, 32, kFrameSide, 4);
+        ocr.best.match_error = 0xFF;
+        if (pair_total(slot) <= kLookAlikeTotal) table->other[slot][table->count[slot]++] = o;
+    }
+    ocr.best = saved;
+}
+
+uint32_t shifted_row(const SampleFrame& f, int32_t y, int32_t dx)
+{
+    if (y < 0 || y >= kFrameSide) return 0;
+    return dx >= 0 ? f.rows[y] << dx : f.rows[y] >> -dx;
+}
+
+// A pixel of one that the other has no ink within a pixel of is shape, not
+// the jitter of resampling along a stroke's edge: it weighs this many
+// edge pixels.
+constexpr int kFarWeight = 16;
+
+// The pixels in which frame and reference differ, the frame moved by at
+// most a pixel each way to lie as the reference lies.
+int pixels_apart(const SampleFrame& frame, const ReferenceRecord& ref)
+{
+    int best = kFrameSide * kFrameSide;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            int differ = 0;
+            for (int32_t y = 0; y < kFrameSide; ++y) {
+                const uint32_t f = shifted_row(frame, y - dy, dx), r = ref.bitmap[y];
+                differ += std::popcount(f ^ r);
+                const uint32_t near_r = r | r << 1 | r >> 1 | (y > 0 ? ref.bitmap[y - 1] : 0) |
+                                        (y + 1 < kFrameSide ? ref.bitmap[y + 1] : 0);
+                const uint32_t near_f = f | f << 1 | f >> 1 | shifted_row(frame, y - 1 - dy, dx) |
+                                        shifted_row(frame, y + 1 - dy, dx);
+                differ += kFarWeight * (std::popcount(f & ~near_r) + std::popcount(r & ~near_f));
+            }
+            best = std::min(best, differ);
+        }
+    return best;
+}
+
+}  // namespace
+
+void forget_look_alikes(LookAlikeTable* table)
+{
+    *table = LookAlikeTable{};
+}
+
+uint8_t look_alikes_of(LookAlikeTable* table, uint16_t slot, const uint16_t** others)
+{
+    if (slot >= kWholeSlots) return 0;
+    if (!table->known[slot]) find_look_alikes(table, slot);
+    *others = table->other[slot];
+    return table->count[slot];
+}
+
+uint16_t look_alike_by_pixels(LookAlikeTable* table, uint16_t slot, const SampleFrame& frame)
+{
+    const uint16_t* others = nullptr;
+    const uint8_t n = look_alikes_of(table, slot, &others);
+    if (n == 0) return slot;
+    const int own = pixels_apart(frame, ocr_record(slot));
+    uint16_t best = slot;
+    int best_apart = own;
+    for (uint8_t i = 0; i < n; ++i) {
+        const int apart = pixels_apart(frame, ocr_record(others[i]));
+        if (apart < best_apart) best = others[i], best_apart = apart;
+    }
+    return own - best_apart >= std::max(kLeastPixelsApart, own / 6) ? best : slot;
+}

@@ -1,0 +1,37 @@
+// References that the measurement takes for one another although their
+// pixels differ, and the frame's own pixels that tell them apart.
+//
+// Where two references are of one size (extents within a pixel, so the
+// page's proportions cannot tell them) and their pair total is at most
+// kLookAlikeTotal, the search may accept either for the other: at 200 dpi
+// DejaVu Sans Mono's "0", "8" and "B" measure within a few points of one
+// another. The frame still holds the pixels in which they differ.
+#pragma once
+
+#include <cstdint>
+
+#include "ocr/font.h"
+#include "tools/ocrpage/sample_frame.h"
+
+struct LookAlikeTable {
+    static constexpr int kMostLookAlikes = 4;
+    bool known[kWholeSlots] = {};
+    uint8_t count[kWholeSlots] = {};
+    uint16_t other[kWholeSlots][kMostLookAlikes] = {};
+};
+
+// Forgets every look-alike found: the font in the engine has changed.
+void forget_look_alikes(LookAlikeTable* table);
+
+// The look-alikes of the reference in `slot`, found on first asking and
+// kept. Loads references as the sample: a sample loaded before is lost.
+constexpr int kLookAlikeTotal = 12;
+uint8_t look_alikes_of(LookAlikeTable* table, uint16_t slot, const uint16_t** others);
+
+// Of the reference in `slot` and its look-alikes, the one whose pixels the
+// frame differs from least (a pixel's shift allowed either way, pixels far
+// from the other's ink weighing most): `slot` itself unless another differs
+// clearly less, by kLeastPixelsApart or a sixth of slot's own count,
+// whichever is more.
+constexpr int kLeastPixelsApart = 4;
+uint16_t look_alike_by_pixels(LookAlikeTable* table, uint16_t slot, const SampleFrame& frame);
