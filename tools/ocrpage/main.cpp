@@ -20,6 +20,7 @@
 #include "tools/ocrpage/mrz.h"
 #include "tools/ocrpage/mrz_json.h"
 #include "tools/ocrpage/mrz_reading.h"
+#include "tools/ocrpage/mrz_zone.h"
 #include "tools/ocrpage/page_pipeline.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"
@@ -202,6 +203,11 @@ int read_mode(const Options& o, const std::string& font_path, const std::string&
         }
         const std::vector<std::vector<bool>> doubtful = doubtful_characters(reading);
         documents = find_mrz(lines, font_confusable_pairs(), &doubtful);
+        // Zones that fail their checks, or lines like a zone's that gave
+        // none, are read again from their own part of the grey.
+        if (notes.level_grey != nullptr &&
+            !reread_zones(*notes.level_grey, reading, lines, font_path, po.codes, po.read, &documents, &error))
+            return fail(error);
         text.clear();
         for (const MrzDocument& d : documents) text += mrz_text(d);
         if (!json.empty()) json = json.substr(0, json.rfind('}')) + ",\n " + mrz_documents_member(documents) + "}\n";

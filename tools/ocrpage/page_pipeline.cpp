@@ -403,6 +403,7 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
         if (!prepare_font(&(*fonts)[0], options, &prepared, error)) return false;
         notes->second_pass = {read_again_with_own_cut(page, options.read, (*fonts)[0].geometry, reading, &scratch)};
     }
+    if (image.grey_source) notes->level_grey = level.straightened ? &level.straight : &image.grey;
     // Grey holds ink by its own figures, whatever cut lost it.
     notes->ink_without_text = reading->layout.lines.empty() && (image.grey_source ? stats.holds_ink : has_ink(page));
     return true;
