@@ -1,11 +1,13 @@
 // ocrpage --mrz run as a user runs it on travel documents: zones set in
 // OCR-B under other text, an ID card, a zone whose check digit is wrong, a
-// page without any zone, and a grey photograph of a zone taken askew.
+// page without any zone, a grey photograph of a zone taken askew, and a
+// camera's small picture of a zone over a security print.
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -222,6 +224,51 @@ TEST_F(OcrpageMrzCli, GreyPhotographTakenAskew)
         EXPECT_NE(j.find("\"grey\": true"), std::string::npos) << name;
         EXPECT_NEAR(json_number_after(j, "\"skew\": {\"degrees\": "), 3.0, 0.1) << name;
         EXPECT_NE(j.find("\"mistyped_fields\": [], \"valid\": true}"), std::string::npos) << name << "\n" << j;
+    }
+}
+
+// A page made small as a camera makes it: each square of `factor` pixels
+// averaged into one.
+Greymap reduced(const Greymap& g, uint32_t factor)
+{
+    Greymap out(g.width / factor, g.height / factor);
+    for (uint32_t y = 0; y < out.height; ++y)
+        for (uint32_t x = 0; x < out.width; ++x) {
+            uint32_t sum = 0;
+            for (uint32_t dy = 0; dy < factor; ++dy)
+                for (uint32_t dx = 0; dx < factor; ++dx) sum += g.row(y * factor + dy)[x * factor + dx];
+            out.row(y)[x] = static_cast<uint8_t>((sum + factor * factor / 2) / (factor * factor));
+        }
+    return out;
+}
+
+// Fine wavy lines of a security print laid over the page, as dark as `line`.
+void lay_pattern(Greymap* g, uint8_t line)
+{
+    for (uint32_t y = 0; y < g->height; ++y)
+        for (uint32_t x = 0; x < g->width; ++x) {
+            const double wave = std::cos(2 * M_PI * (y + 6 * std::sin(x / 23.0)) / 6.5);
+            if (wave > 0.8) g->row(y)[x] = std::min(g->row(y)[x], line);
+        }
+}
+
+// A camera's picture of a card: the zone's capitals 12-14 pixels tall,
+// fine lines of the security print across them nearly as dark as the ink,
+// turned. The page's cut and level are the picture's; its zone is read
+// well only from its own part, level and enlarged.
+TEST_F(OcrpageMrzCli, SmallZoneOverAPrintIsReadFromItsOwnPicture)
+{
+    const std::vector<std::string> zone = td3(holder());
+    const std::string text = "PASSPORT  PASS  PASSEPORT  UTOPIA\n\n\n\n\n\n" + joined(zone);
+    const struct { uint32_t size; uint8_t print; double turn; } photos[] = {{68, 175, 5}, {76, 175, 5}, {76, 185, 5}};
+    for (const auto& p : photos) {
+        Greymap grey = reduced(grey_page(ocrb_page(wide(text), p.size), 30, 235, 0), 4);
+        lay_pattern(&grey, p.print);
+        ASSERT_TRUE(write_grey_jpeg(path("small.jpg"), rotate_grey(grey, p.turn), 80));
+        const CliOutcome r = read_mrz(path("small.jpg"));
+        EXPECT_EQ(r.status, 0) << p.size << " " << int{p.print} << ": " << r.err;
+        EXPECT_EQ(r.out, joined(zone)) << p.size << " " << int{p.print};
+        EXPECT_NE(json().find("\"mistyped_fields\": [], \"valid\": true}"), std::string::npos) << json();
     }
 }
 
