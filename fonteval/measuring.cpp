@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "fonteval/evaluation_state.h"
-#include "fonteval/pair_error.h"
+#include "ocr/pair_error.h"
 #include "ocr/ocr.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tools/fontreport/report_font.h"
 
-#include "fonteval/dialogue.h"
+#include "ocr/font_records.h"
 #include "tools/fontbuild/font_output.h"
 
 bool load_report_font(const std::string& path, std::string* error)

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "fonteval/pair_error.h"
 #include "ocr/ocr.h"
+#include "ocr/pair_sides.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/fontbuild/character_set.h"
 

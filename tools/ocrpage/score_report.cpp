@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "fonteval/dialogue.h"
-#include "fonteval/pair_error.h"
+#include "ocr/font_records.h"
 #include "ocr/ocr.h"
+#include "ocr/pair_error.h"
 #include "tools/fontbuild/character_set.h"
 #include "tools/fontbuild/font_output.h"
 #include "tools/textpage/utf8.h"
