@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "ocr/ocr.h"
-#include "platform/cp437.h"
 #include "platform/utf8_locale.h"
+#include "text/cp437.h"
 #include "tools/imageio/output_file.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "text/utf8.h"
 #include "tools/fontbuild/character_set.h"
 #include "tools/fontbuild/font_output.h"
 #include "tools/imageio/output_file.h"
@@ -26,7 +27,6 @@
 #include "tools/ocrpage/score.h"
 #include "tools/ocrpage/score_report.h"
 #include "tools/ocrpage/text_output.h"
-#include "tools/textpage/utf8.h"
 
 namespace {
 

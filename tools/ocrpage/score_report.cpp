@@ -6,9 +6,9 @@
 #include "ocr/font_records.h"
 #include "ocr/ocr.h"
 #include "ocr/pair_error.h"
+#include "text/utf8.h"
 #include "tools/fontbuild/character_set.h"
 #include "tools/fontbuild/font_output.h"
-#include "tools/textpage/utf8.h"
 
 namespace {
 
