@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "text/utf8.h"
-#include "tools/fontbuild/character_set.h"
-#include "tools/fontbuild/font_output.h"
+#include "tools/fonts/character_set.h"
+#include "tools/fonts/font_output.h"
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/page_reader.h"
 #include "tools/ocrpage/json_output.h"

@@ -7,8 +7,8 @@
 #include "ocr/ocr.h"
 #include "ocr/pair_error.h"
 #include "text/utf8.h"
-#include "tools/fontbuild/character_set.h"
-#include "tools/fontbuild/font_output.h"
+#include "tools/fonts/character_set.h"
+#include "tools/fonts/font_output.h"
 
 namespace {
 

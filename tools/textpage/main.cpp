@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "text/utf8.h"
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/page_limits.h"
 #include "tools/imageio/png_io.h"

@@ -23,7 +23,7 @@
 #include "bench/tools/ocrpage/bench_text.h"
 #include "ocr/ocr.h"
 #include "text/utf8.h"
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 #include "tools/imageio/binarize.h"
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/page_image.h"

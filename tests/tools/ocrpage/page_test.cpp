@@ -13,7 +13,7 @@
 #include "tests/support/paths.h"
 #include "tests/tools/ocrpage/draw.h"
 #include "text/utf8.h"
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 #include "tools/ocrpage/learn.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"

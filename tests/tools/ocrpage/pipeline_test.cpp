@@ -12,7 +12,7 @@
 #include "tests/support/paths.h"
 #include "tests/tools/ocrpage/text_pages.h"
 #include "text/utf8.h"
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 #include "tools/imageio/rotate.h"
 #include "tools/ocrpage/layout.h"
 #include "tools/ocrpage/mrz_reading.h"

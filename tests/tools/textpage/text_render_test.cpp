@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 #include "tools/textpage/text_render.h"
 
 namespace {

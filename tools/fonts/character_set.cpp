@@ -1,4 +1,4 @@
-#include "tools/fontbuild/character_set.h"
+#include "tools/fonts/character_set.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tools/fontbuild/font_output.h"
+#include "tools/fonts/font_output.h"
 
 #include <cerrno>
 #include <cstdio>
