@@ -5,13 +5,12 @@
 #include "fonteval/families.h"
 #include "fonteval/low_errors.h"
 #include "fonteval/matrix.h"
+#include "ocr/font_records.h"
 #include "ocr/ocr.h"
 #include "platform/dos_console.h"
 #include "platform/dos_files.h"
 
 namespace {
-
-constexpr uint8_t kEvaluationLimit = 99;
 
 const char kPrinterQuestion[] = "\r\nPRINTER AVAILABLE ? (Y/N) :";
 
@@ -98,35 +97,6 @@ void run_cycle()
 }
 
 }  // namespace
-
-ReferenceRecord* find_record_by_code(uint8_t code)
-{
-    // A font accepted by OCR0 has its end mark at slot kWholeSlots at the
-    // latest, so the walk never leaves the whole slots.
-    for (int slot = 0; slot < kWholeSlots; ++slot) {
-        ReferenceRecord& record = ocr_record(static_cast<uint16_t>(slot));
-        if (record.mark == kEndMark) return nullptr;
-        if (record.code == code) return &record;
-    }
-    return nullptr;
-}
-
-uint8_t display_char_of(uint8_t code)
-{
-    if (code > ' ') return code;
-    const ReferenceRecord* record = find_record_by_code(code);
-    return record != nullptr ? record->display_char : 0;
-}
-
-void reset_error_limits()
-{
-    for (int slot = 0; slot < kWholeSlots; ++slot) {
-        ReferenceRecord& record = ocr_record(static_cast<uint16_t>(slot));
-        if (record.mark == kEndMark) return;
-        record.hi_error_abort = kEvaluationLimit;
-        record.lo_error_abort = 0;
-    }
-}
 
 void enter_error_threshold()
 {

@@ -4,8 +4,9 @@
 #include "fonteval/dialogue.h"
 #include "fonteval/evaluation_state.h"
 #include "fonteval/measuring.h"
-#include "fonteval/pair_error.h"
+#include "ocr/font_records.h"
 #include "ocr/ocr.h"
+#include "ocr/pair_error.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "fonteval/dialogue.h"
 #include "fonteval/evaluation_state.h"
 #include "fonteval/measuring.h"
+#include "ocr/font_records.h"
 #include "ocr/ocr.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "fonteval/matrix.h"
 
 #include "console/console.h"
-#include "fonteval/dialogue.h"
 #include "fonteval/evaluation_state.h"
-#include "fonteval/pair_error.h"
+#include "ocr/font_records.h"
 #include "ocr/ocr.h"
+#include "ocr/pair_error.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "fonteval/evaluation_state.h"
-#include "fonteval/pair_error.h"
 #include "ocr/ocr.h"
+#include "ocr/pair_sides.h"
 
 namespace {
 constexpr uint8_t kFullWidth = 32;

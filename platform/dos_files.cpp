@@ -8,8 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/cp437.h"
 #include "platform/utf8_locale.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 

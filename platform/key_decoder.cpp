@@ -1,7 +1,7 @@
 #include "platform/key_decoder.h"
 
-#include "platform/cp437.h"
 #include "platform/dos_console.h"
+#include "text/cp437.h"
 
 namespace {
 

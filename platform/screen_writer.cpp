@@ -1,7 +1,8 @@
 #include "platform/screen_writer.h"
 
-#include "platform/cp437.h"
 #include "platform/dos_console.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 void ScreenWriter::reset()
 {

@@ -63,3 +63,15 @@ inline const std::vector<Box> kPlus = {{6, 15, 25, 16}, {15, 10, 16, 21}};
 // The plus font: D the dot, H the horizontal bar, P the plus, V the
 // vertical bar (codes 68, 72, 80, 86).
 std::string plus_font();
+
+// The plus font (D, H, P, V) and, as code 7 standing for "H", the bar two
+// rows lower (rows 17-18): a variant of H that reads as H.
+inline const std::vector<Box> kLowBar = {{6, 17, 25, 18}};
+inline std::string plus_font_with_variant()
+{
+    return font_bytes({{'D', shape::kDot},
+                       {'H', shape::kBar},
+                       {'P', shape::kPlus},
+                       {'V', shape::kPost},
+                       {7, kLowBar, 'H'}});
+}

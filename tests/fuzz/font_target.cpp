@@ -14,11 +14,11 @@
 #include <string>
 
 #include "console/console.h"
-#include "fonteval/dialogue.h"
 #include "fonteval/evaluation_state.h"
 #include "fonteval/families.h"
 #include "fonteval/low_errors.h"
 #include "fonteval/matrix.h"
+#include "ocr/font_records.h"
 #include "ocr/measure_kernels.h"
 #include "ocr/ocr.h"
 #include "platform/dos_files.h"

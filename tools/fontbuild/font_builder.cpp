@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ocr/ocr.h"
-#include "tools/fontbuild/font_output.h"
+#include "tools/fonts/font_output.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/fontbuild/character_set.h"
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/character_set.h"
+#include "tools/fonts/font_face.h"
 
 constexpr int kFrame = 32;
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ocr/engine.h"
-#include "tools/fontbuild/font_output.h"
 #include "tools/fontbuild/label_digits.h"
+#include "tools/fonts/font_output.h"
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/png_io.h"
 #include "tools/imageio/pnm.h"

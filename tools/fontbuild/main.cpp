@@ -7,11 +7,11 @@
 #include <string>
 
 #include "ocr/engine.h"
-#include "tools/fontbuild/character_set.h"
 #include "tools/fontbuild/font_builder.h"
-#include "tools/fontbuild/font_output.h"
 #include "tools/fontbuild/font_sheet.h"
-#include "tools/fontbuild/same_file.h"
+#include "tools/fonts/character_set.h"
+#include "tools/fonts/font_output.h"
+#include "tools/imageio/same_file.h"
 
 namespace {
 

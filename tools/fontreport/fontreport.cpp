@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "tools/fontbuild/same_file.h"
 #include "tools/fontreport/heat_map.h"
 #include "tools/fontreport/pair_table.h"
 #include "tools/fontreport/report_font.h"
 #include "tools/fontreport/table_output.h"
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/png_io.h"
+#include "tools/imageio/same_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tools/fontreport/pair_table.h"
 
-#include "fonteval/dialogue.h"
+#include "ocr/font_records.h"
 #include "ocr/ocr.h"
 
 namespace {

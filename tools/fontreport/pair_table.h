@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fonteval/pair_error.h"
+#include "ocr/pair_error.h"
 
 struct TableReference {
     uint16_t slot;

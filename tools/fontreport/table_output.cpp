@@ -1,6 +1,7 @@
 #include "tools/fontreport/table_output.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "text/utf8.h"
 #include "tools/ocrpage/page_pipeline.h"
-#include "tools/textpage/utf8.h"
 
 namespace {
 

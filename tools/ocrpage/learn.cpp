@@ -8,8 +8,8 @@
 #include <map>
 
 #include "ocr/ocr.h"
-#include "tools/fontbuild/character_set.h"
-#include "tools/fontbuild/font_output.h"
+#include "tools/fonts/character_set.h"
+#include "tools/fonts/font_output.h"
 #include "tools/ocrpage/layout.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"

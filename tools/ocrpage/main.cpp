@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/fontbuild/character_set.h"
-#include "tools/fontbuild/font_output.h"
+#include "text/utf8.h"
+#include "tools/fonts/character_set.h"
+#include "tools/fonts/font_output.h"
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/page_reader.h"
 #include "tools/ocrpage/json_output.h"
@@ -27,7 +28,6 @@
 #include "tools/ocrpage/score.h"
 #include "tools/ocrpage/score_report.h"
 #include "tools/ocrpage/text_output.h"
-#include "tools/textpage/utf8.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "tools/textpage/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "ocr/engine.h"
 #include "ocr/ocr.h"
-#include "tools/fontbuild/character_set.h"
+#include "tools/fonts/character_set.h"
 
 #include "tools/ocrpage/line_scale.h"
 #include "tools/ocrpage/look_alikes.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "ocr/ocr.h"
-#include "tools/fontbuild/font_output.h"
+#include "tools/fonts/font_output.h"
 
 uint8_t* font_slot_bytes(uint16_t slot)
 {

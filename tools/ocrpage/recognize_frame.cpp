@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "fonteval/pair_error.h"
 #include "ocr/ocr.h"
+#include "ocr/pair_sides.h"
+#include "tools/fonts/character_set.h"
 #include "tools/ocrpage/reading_font.h"
-#include "tools/fontbuild/character_set.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "fonteval/dialogue.h"
-#include "fonteval/pair_error.h"
+#include "ocr/font_records.h"
 #include "ocr/ocr.h"
-#include "tools/fontbuild/character_set.h"
-#include "tools/fontbuild/font_output.h"
-#include "tools/textpage/utf8.h"
+#include "ocr/pair_error.h"
+#include "text/utf8.h"
+#include "tools/fonts/character_set.h"
+#include "tools/fonts/font_output.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Page text.
 #include "tools/ocrpage/text_output.h"
 
-#include "tools/textpage/utf8.h"
+#include "text/utf8.h"
 
 std::string reading_text(const PageReading& reading, const std::string& reject_mark)
 {

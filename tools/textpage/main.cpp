@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/fontbuild/font_face.h"
+#include "text/utf8.h"
+#include "tools/fonts/font_face.h"
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/page_limits.h"
 #include "tools/imageio/png_io.h"
 #include "tools/imageio/pnm.h"
 #include "tools/textpage/text_render.h"
-#include "tools/textpage/utf8.h"
 
 namespace {
 

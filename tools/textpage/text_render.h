@@ -6,7 +6,7 @@
 #include <cstddef>  // bitmap.h uses size_t
 #include <string>
 
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 #include "tools/imageio/bitmap.h"
 
 struct TextPageLayout {

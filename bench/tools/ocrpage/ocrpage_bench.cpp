@@ -12,7 +12,8 @@
 
 #include "bench/tools/ocrpage/bench_text.h"
 #include "ocr/ocr.h"
-#include "tools/fontbuild/font_face.h"
+#include "text/utf8.h"
+#include "tools/fonts/font_face.h"
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/page_reader.h"
 #include "tools/imageio/png_io.h"
@@ -22,7 +23,6 @@
 #include "tools/ocrpage/score.h"
 #include "tools/ocrpage/text_output.h"
 #include "tools/textpage/text_render.h"
-#include "tools/textpage/utf8.h"
 
 namespace {
 

@@ -22,7 +22,8 @@
 
 #include "bench/tools/ocrpage/bench_text.h"
 #include "ocr/ocr.h"
-#include "tools/fontbuild/font_face.h"
+#include "text/utf8.h"
+#include "tools/fonts/font_face.h"
 #include "tools/imageio/binarize.h"
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/page_image.h"
@@ -36,7 +37,6 @@
 #include "tools/ocrpage/skew.h"
 #include "tools/ocrpage/text_output.h"
 #include "tools/textpage/text_render.h"
-#include "tools/textpage/utf8.h"
 
 namespace {
 

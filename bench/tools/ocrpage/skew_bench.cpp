@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/tools/ocrpage/bench_text.h"
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 #include "tools/imageio/greymap.h"
 #include "tools/imageio/rotate.h"
 #include "tools/ocrpage/skew.h"

@@ -10,7 +10,7 @@
 #include "tests/fonteval/dialogue_run.h"
 #include "tests/support/paths.h"
 #include "tests/tools/fontbuild/fontbuild_fixture.h"
-#include "tools/fontbuild/font_output.h"
+#include "tools/fonts/font_output.h"
 
 namespace {
 

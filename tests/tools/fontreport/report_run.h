@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "fonteval/evaluation_state.h"
 #include "ocr/engine.h"
 #include "tests/fonteval/font_fixture.h"
 #include "tools/fontreport/fontreport.h"
@@ -20,7 +19,6 @@ struct ReportRun {
 inline ReportRun run_report(const std::vector<std::string>& args)
 {
     ocr = OcrEngine{};
-    evaluation = EvaluationState{};
     std::FILE* err = std::tmpfile();
     const int status = run_fontreport(args, err);
     std::string text;
@@ -38,18 +36,6 @@ inline std::vector<std::string> lines_of(const std::string& text)
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-// The plus font (D, H, P, V) and, as code 7 standing for "H", the bar two
-// rows lower (rows 17-18): a variant of H that reads as H.
-inline const std::vector<Box> kLowBar = {{6, 17, 25, 18}};
-inline std::string plus_font_with_variant()
-{
-    return font_bytes({{'D', shape::kDot},
-                       {'H', shape::kBar},
-                       {'P', shape::kPlus},
-                       {'V', shape::kPost},
-                       {7, kLowBar, 'H'}});
 }
 
 // The plus font and X, a second plus: a twin of P.

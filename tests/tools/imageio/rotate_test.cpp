@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 #include "tools/imageio/page_limits.h"
 #include "tools/imageio/pnm.h"
 #include "tools/imageio/rotate.h"

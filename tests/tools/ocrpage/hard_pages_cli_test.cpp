@@ -10,8 +10,8 @@
 
 #include "tests/tools/ocrpage/cli_run.h"
 #include "tests/tools/ocrpage/text_pages.h"
+#include "text/utf8.h"
 #include "tools/imageio/rotate.h"
-#include "tools/textpage/utf8.h"
 
 namespace {
 

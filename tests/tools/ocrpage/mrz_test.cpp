@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/ocrpage/mrz.h"
 #include "tests/tools/ocrpage/mrz_zones.h"
+#include "text/utf8.h"
+#include "tools/ocrpage/mrz.h"
 #include "tools/ocrpage/mrz_json.h"
-#include "tools/textpage/utf8.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
 #include "tests/tools/ocrpage/draw.h"
-#include "tools/fontbuild/font_face.h"
+#include "text/utf8.h"
+#include "tools/fonts/font_face.h"
 #include "tools/ocrpage/learn.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/score.h"
 #include "tools/ocrpage/text_output.h"
 #include "tools/textpage/text_render.h"
-#include "tools/textpage/utf8.h"
 
 namespace {
 

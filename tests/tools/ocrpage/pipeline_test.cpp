@@ -11,7 +11,8 @@
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
 #include "tests/tools/ocrpage/text_pages.h"
-#include "tools/fontbuild/font_face.h"
+#include "text/utf8.h"
+#include "tools/fonts/font_face.h"
 #include "tools/imageio/rotate.h"
 #include "tools/ocrpage/layout.h"
 #include "tools/ocrpage/mrz_reading.h"
@@ -19,7 +20,6 @@
 #include "tools/ocrpage/score.h"
 #include "tools/ocrpage/text_output.h"
 #include "tools/textpage/text_render.h"
-#include "tools/textpage/utf8.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 #include "tools/imageio/pnm.h"
 #include "tools/imageio/rotate.h"
 #include "tools/ocrpage/skew.h"

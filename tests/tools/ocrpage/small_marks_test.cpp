@@ -10,7 +10,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 #include "tools/ocrpage/line_scale.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"

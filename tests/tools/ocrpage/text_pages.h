@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 #include "tools/imageio/bitmap.h"
 #include "tools/imageio/greymap.h"
 #include "tools/imageio/pnm.h"

@@ -1,12 +1,10 @@
-// Setting text into pages: sizes, baselines, blanks, missing glyphs, and
-// UTF-8 decoding of the texts.
+// Setting text into pages: sizes, baselines, blanks and missing glyphs.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 #include "tools/textpage/text_render.h"
-#include "tools/textpage/utf8.h"
 
 namespace {
 
@@ -74,17 +72,8 @@ TEST(TextpageRender, MissingGlyphAndNoSize)
     EXPECT_FALSE(error.empty());
 }
 
-TEST(TextpageUtf8, StrictDecoding)
+TEST(TextpageRender, PixelSizeFromPointsAndResolution)
 {
-    std::u32string out;
-    std::string error;
-    EXPECT_TRUE(from_utf8("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", &out, &error));
-    EXPECT_EQ(out, U"A\u00E9\u20AC\U0001F600");
-    EXPECT_EQ(to_utf8(out), "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
-    for (const char* bad : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "A\xE2\x82"}) {
-        EXPECT_FALSE(from_utf8(bad, &out, &error)) << bad;
-        EXPECT_FALSE(error.empty());
-    }
     EXPECT_EQ(pixel_size_for(10, 300), 42u);
     EXPECT_EQ(pixel_size_for(12, 72), 12u);
 }

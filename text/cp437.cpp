@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -69,28 +69,4 @@ int unicode_to_cp437(char32_t character)
         if (alias.character == character) return alias.byte;
     }
     return -1;
-}
-
-size_t utf8_encode(char32_t character, char* out)
-{
-    if (character < 0x80) {
-        out[0] = static_cast<char>(character);
-        return 1;
-    }
-    if (character < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (character >> 6));
-        out[1] = static_cast<char>(0x80 | (character & 0x3F));
-        return 2;
-    }
-    if (character < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (character >> 12));
-        out[1] = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (character & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (character >> 18));
-    out[1] = static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (character & 0x3F));
-    return 4;
 }

@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +26,6 @@ TEST(Cp437, KnownCharacters)
     EXPECT_EQ(unicode_to_cp437(U'A'), -1);
     EXPECT_EQ(unicode_to_cp437(U'\u2640'), -1);
     EXPECT_EQ(unicode_to_cp437(U'\u20AC'), -1);
-}
-
-TEST(Cp437, Utf8Encoding)
-{
-    char out[4];
-    EXPECT_EQ(utf8_encode(U'A', out), 1u);
-    EXPECT_EQ(std::string(out, 1), "A");
-    EXPECT_EQ(utf8_encode(U'\u00E9', out), 2u);
-    EXPECT_EQ(std::string(out, 2), "\xc3\xa9");
-    EXPECT_EQ(utf8_encode(U'\u2588', out), 3u);
-    EXPECT_EQ(std::string(out, 3), "\xe2\x96\x88");
-    EXPECT_EQ(utf8_encode(U'\U0001F600', out), 4u);
-    EXPECT_EQ(std::string(out, 4), "\xf0\x9f\x98\x80");
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "tools/fontbuild/character_set.h"
+#include "tools/fonts/character_set.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

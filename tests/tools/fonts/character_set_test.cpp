@@ -2,7 +2,7 @@
 // codes of 32 and below.
 #include <gtest/gtest.h>
 
-#include "tools/fontbuild/character_set.h"
+#include "tools/fonts/character_set.h"
 
 namespace {
 

@@ -2,12 +2,27 @@
 // two sides' nine errors.
 #include <gtest/gtest.h>
 
-#include "fonteval/dialogue.h"
-#include "fonteval/pair_error.h"
-#include "tests/tools/fontreport/report_run.h"
-#include "tools/fontreport/report_font.h"
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "ocr/font_records.h"
+#include "ocr/ocr.h"
+#include "ocr/pair_error.h"
+#include "tests/fonteval/font_fixture.h"
 
 namespace {
+
+// The font's bytes in a fresh engine's FontBuffer, accepted by OCR0, with
+// the evaluations' limits in place of the file's.
+bool install_for_evaluation(const std::string& bytes)
+{
+    ocr = OcrEngine{};
+    std::memcpy(&ocr.font, bytes.data(), std::min(bytes.size(), size_t{kFontBufferBytes}));
+    if (!OCR0()) return false;
+    reset_error_limits();
+    return true;
+}
 
 struct SidesCase {
     const char* what;
@@ -16,9 +31,9 @@ struct SidesCase {
     PairError expected;
 };
 
-class FontreportCombineSidesTest : public ::testing::TestWithParam<SidesCase> {};
+class CombineSidesTest : public ::testing::TestWithParam<SidesCase> {};
 
-TEST_P(FontreportCombineSidesTest, SmallestSumItsPositionAndThePartial)
+TEST_P(CombineSidesTest, SmallestSumItsPositionAndThePartial)
 {
     const SidesCase& c = GetParam();
     const PairError pair = combine_sides(c.reference_side, c.sample_side);
@@ -28,7 +43,7 @@ TEST_P(FontreportCombineSidesTest, SmallestSumItsPositionAndThePartial)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FontreportCombineSidesTest,
+    Cases, CombineSidesTest,
     ::testing::Values(
         SidesCase{"the lowest sum is not at the lowest side",
                   {9, 4, 9, 9, 9, 9, 9, 9, 9}, {1, 9, 9, 9, 9, 9, 9, 9, 9}, {10, 0, 4}},
@@ -53,15 +68,11 @@ struct PairCase {
     PairError expected;
 };
 
-class FontreportPairErrorTest : public ::testing::TestWithParam<PairCase> {};
+class PairErrorTest : public ::testing::TestWithParam<PairCase> {};
 
-TEST_P(FontreportPairErrorTest, HandWorkedPairsOfThePlusFont)
+TEST_P(PairErrorTest, HandWorkedPairsOfThePlusFont)
 {
-    ScratchDirectory directory;
-    directory.write("plus.fnt", plus_font_with_variant());
-    ocr = OcrEngine{};
-    std::string error;
-    ASSERT_TRUE(load_report_font("plus.fnt", &error)) << error;
+    ASSERT_TRUE(install_for_evaluation(plus_font_with_variant()));
     const PairCase& c = GetParam();
     const PairError pair =
         pair_error(slot_of(*find_record_by_code(c.sample)), slot_of(*find_record_by_code(c.reference)));
@@ -70,25 +81,10 @@ TEST_P(FontreportPairErrorTest, HandWorkedPairsOfThePlusFont)
     EXPECT_EQ(pair.partial, c.expected.partial);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FontreportPairErrorTest,
+INSTANTIATE_TEST_SUITE_P(Cases, PairErrorTest,
                          ::testing::Values(PairCase{'H', 'V', {48, 0, 16}}, PairCase{'V', 'H', {48, 0, 32}},
                                            PairCase{'D', 'H', {32, 0, 32}}, PairCase{'H', 'D', {32, 0, 0}},
                                            PairCase{'H', 'P', {16, 0, 16}}, PairCase{'P', 'H', {16, 0, 0}},
                                            PairCase{7, 'H', {0, 1, 0}}, PairCase{'H', 7, {0, 2, 0}}));
-
-// The evaluations' limits, not the file's (the fixture stores
-// hi_error_abort 5, which would abort every pair above).
-TEST(FontreportLoadTest, LimitsAreTheEvaluations)
-{
-    ScratchDirectory directory;
-    directory.write("plus.fnt", plus_font());
-    ocr = OcrEngine{};
-    std::string error;
-    ASSERT_TRUE(load_report_font("plus.fnt", &error)) << error;
-    for (uint16_t slot = 0; slot < 4; ++slot) {
-        EXPECT_EQ(ocr_record(slot).hi_error_abort, 99);
-        EXPECT_EQ(ocr_record(slot).lo_error_abort, 0);
-    }
-}
 
 }  // namespace

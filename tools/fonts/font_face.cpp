@@ -1,4 +1,4 @@
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 
 #include <algorithm>
 #include <cerrno>

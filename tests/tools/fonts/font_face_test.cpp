@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tools/fontbuild/fontbuild_fixture.h"
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // screen shows for each byte, and which byte a typed character stands for.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 // The character shown for a CP437 byte; control bytes give their glyphs
@@ -12,6 +11,3 @@ char32_t cp437_to_unicode(uint8_t byte);
 // The CP437 byte 128 to 255 of a character, or -1 when CP437 has none above
 // 127 (plain ASCII and the control glyphs are never typed as such).
 int unicode_to_cp437(char32_t character);
-
-// A character as UTF-8 into out (room for 4 bytes); the byte count, 1 to 4.
-size_t utf8_encode(char32_t character, char* out);

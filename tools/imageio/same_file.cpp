@@ -1,4 +1,4 @@
-#include "tools/fontbuild/same_file.h"
+#include "tools/imageio/same_file.h"
 
 #include <filesystem>
 #include <system_error>

@@ -7,7 +7,7 @@
 #include "ocr/ocr.h"
 #include "platform/dos_files.h"
 #include "tests/tools/fontbuild/fontbuild_fixture.h"
-#include "tools/fontbuild/font_output.h"
+#include "tools/fonts/font_output.h"
 
 namespace {
 

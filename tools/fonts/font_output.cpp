@@ -1,12 +1,12 @@
-#include "tools/fontbuild/font_output.h"
+#include "tools/fonts/font_output.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "ocr/ocr.h"
-#include "platform/cp437.h"
 #include "platform/utf8_locale.h"
+#include "text/cp437.h"
 #include "tools/imageio/output_file.h"
 
 namespace {

@@ -18,9 +18,8 @@
 //    reference_slot is the slot ocr_find_reference gives for its record's
 //    code: the engine measures a reference by its code, so a later record
 //    of a code already present cannot be a reference.
-// 2. Leaves the reference-side errors in evaluation.saved_errors and the
-//    sample-side errors in ocr.position_errors, as the evaluations' own
-//    two measurements do, so total_error() gives this pair's total.
+// 2. Leaves the sample-side errors in ocr.position_errors, as the
+//    evaluations' own sample-side measurement does.
 // 3. The limits of the reference's record apply; an evaluation sets them
 //    to 99 first (reset_error_limits).
 PairError pair_error(uint16_t sample_slot, uint16_t reference_slot);
