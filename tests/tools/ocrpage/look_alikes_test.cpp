@@ -8,7 +8,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
-#include "tools/fontbuild/font_face.h"
+#include "tools/fonts/font_face.h"
 #include "tools/ocrpage/look_alikes.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"
