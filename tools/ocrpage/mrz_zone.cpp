@@ -18,6 +18,7 @@ namespace {
 constexpr size_t kLeastZoneLine = 26;
 constexpr size_t kMostZoneLine = 50;
 constexpr int kLeastFillers = 3;
+constexpr uint32_t kWidestZone = 44;
 
 bool zone_like(const std::string& line)
 {
@@ -87,11 +88,14 @@ RegionShape shape_of(const PageReading& reading, const ZoneRegion& region)
 {
     const PageLayout& layout = reading.layout;
     RegionShape s;
-    std::vector<double> slopes, heights;
+    std::vector<double> slopes, heights, advances;
+    uint32_t fewest = UINT32_MAX;
     for (size_t l = region.first_line; l < region.first_line + region.line_count; ++l) {
         const PageLine& line = layout.lines[l];
         s.box.add(line.box);
         slopes.push_back(line.slope);
+        advances.push_back(line.advance);
+        fewest = std::min(fewest, line.char_count);
         for (uint32_t i = 0; i < line.char_count; ++i) {
             const Box& b = layout.chars[line.first_char + i].box;
             heights.push_back(b.height());
@@ -99,10 +103,17 @@ RegionShape shape_of(const PageReading& reading, const ZoneRegion& region)
     }
     s.degrees = std::atan(median(slopes)) * 180 / M_PI;
     s.rows = heights.empty() ? 0 : median(heights);
-    // A line's height again on every side: the zone's ends and the rows a
-    // turn lifts its corners by.
-    const int32_t margin = static_cast<int32_t>(std::lround(std::max(4.0, s.rows)));
-    s.box.x0 -= margin, s.box.x1 += margin, s.box.y0 -= margin, s.box.y1 += margin;
+    // A line's height again above and below, for the rows a turn lifts the
+    // zone's corners by, and across four heights or the characters a line
+    // falls short of the widest zone's, for characters of its ends that the
+    // page's cut lost (a shaded end) or its layout put on lines of their
+    // own; a zone of which
+    // only one line was seen reaches its neighbours, which may be its own.
+    const double rows = std::max(4.0, s.rows);
+    const double lost = std::max(0.0, static_cast<double>(kWidestZone) - fewest);
+    const int32_t across = static_cast<int32_t>(std::lround(std::max(4 * rows, lost * median(advances))));
+    const int32_t down = static_cast<int32_t>(std::lround((region.line_count < 2 ? 3 : 1) * rows));
+    s.box.x0 -= across, s.box.x1 += across, s.box.y0 -= down, s.box.y1 += down;
     return s;
 }
 

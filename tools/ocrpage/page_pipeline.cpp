@@ -328,6 +328,19 @@ const PageImage& without_surround(const PageImage& image, GreyStats* stats, Page
     return cleared;
 }
 
+// The grey as given, in the reading's frame. The surround's clearing may
+// have reached into a document's shaded end and what is printed there; a
+// second look at a part of the page wants it as it was.
+const Greymap* level_grey_of(const PageImage& given, const Level& level, const PageNotes& notes)
+{
+    if (!given.grey_source) return nullptr;
+    if (!notes.surround_cleared) return level.straightened ? &level.straight : &given.grey;
+    if (!level.straightened) return &given.grey;
+    static Greymap turned;
+    turned = rotate_grey(given.grey, -level.skew.degrees, nullptr, RotateGrid::between);
+    return turned.grey.empty() ? nullptr : &turned;
+}
+
 }  // namespace
 
 Bitmap prepared_page(const PageImage& given, int threshold)
@@ -403,7 +416,7 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
         if (!prepare_font(&(*fonts)[0], options, &prepared, error)) return false;
         notes->second_pass = {read_again_with_own_cut(page, options.read, (*fonts)[0].geometry, reading, &scratch)};
     }
-    if (image.grey_source) notes->level_grey = level.straightened ? &level.straight : &image.grey;
+    notes->level_grey = level_grey_of(given, level, *notes);
     // Grey holds ink by its own figures, whatever cut lost it.
     notes->ink_without_text = reading->layout.lines.empty() && (image.grey_source ? stats.holds_ink : has_ink(page));
     return true;

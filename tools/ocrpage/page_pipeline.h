@@ -32,8 +32,9 @@ struct PageNotes {
     bool straightened = false;       // turned by -skew.degrees before the layout
     std::vector<SecondPass> second_pass;  // one a font
     bool ink_without_text = false;   // the page holds ink, but no text line was found
-    // The grey the reading was cut from, in its frame (turned level when
-    // straightened), until the next page is read; null for a bi-level page.
+    // The grey as given (its surround not cleared), in the reading's frame
+    // (turned level when straightened), until the next page is read; null
+    // for a bi-level page.
     const Greymap* level_grey = nullptr;
 };
 
