@@ -78,7 +78,6 @@ struct Twin {
 constexpr Twin kTwins[] = {
     {U'0', U'O', true}, {U'1', U'I', true}, {U'2', U'Z', true}, {U'5', U'S', true},
     {U'8', U'B', true}, {U'6', U'G', false}, {U'0', U'D', false}, {U'4', U'A', false},
-    {U'0', U'Q', false}, {U'7', U'T', false},
 };
 
 // What a position of the zone admits.
