@@ -19,6 +19,8 @@ constexpr size_t kLeastZoneLine = 26;
 constexpr size_t kMostZoneLine = 50;
 constexpr int kLeastFillers = 3;
 constexpr uint32_t kWidestZone = 44;
+// A zone's lines follow one another at about this many character heights.
+constexpr double kLinePitch = 1.6;
 
 bool zone_like(const std::string& line)
 {
@@ -107,12 +109,13 @@ RegionShape shape_of(const PageReading& reading, const ZoneRegion& region)
     // zone's corners by, and across four heights or the characters a line
     // falls short of the widest zone's, for characters of its ends that the
     // page's cut lost (a shaded end) or its layout put on lines of their
-    // own; a zone of which
-    // only one line was seen reaches its neighbours, which may be its own.
+    // own; where the lines gave no zone, the region reaches as far as the
+    // lines a TD1's three would add, which the page may have read as others.
     const double rows = std::max(4.0, s.rows);
     const double lost = std::max(0.0, static_cast<double>(kWidestZone) - fewest);
     const int32_t across = static_cast<int32_t>(std::lround(std::max(4 * rows, lost * median(advances))));
-    const int32_t down = static_cast<int32_t>(std::lround((region.line_count < 2 ? 3 : 1) * rows));
+    const double missing = region.document >= 0 ? 0 : 3.0 - static_cast<double>(region.line_count);
+    const int32_t down = static_cast<int32_t>(std::lround((1 + kLinePitch * missing) * rows));
     s.box.x0 -= across, s.box.x1 += across, s.box.y0 -= down, s.box.y1 += down;
     return s;
 }
