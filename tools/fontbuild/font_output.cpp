@@ -72,35 +72,28 @@ bool write_font_file(const std::string& path, std::string* error)
     }
     const uint16_t bytes = static_cast<uint16_t>(kHeaderBytes + kRecordBytes * records + 1);
     OutputFile out;
-    if (!out.open(path, error)) {
-        *error = "cannot write " + *error;
-        return false;
-    }
+    if (!out.open(path, error)) return false;
     std::string name;
     if (!system_name(out.temporary_path(), &name)) {
-        *error = "cannot write '" + path + "': its name has characters the font writer cannot spell";
+        *error = path + ": its name has characters the font writer cannot spell";
         return false;
     }
     errno = 0;
     if (!font_write(name.c_str(), bytes)) {
         const int cause = errno;
-        *error = "cannot write '" + path + "': " + (cause != 0 ? std::strerror(cause) : "the write was short");
+        *error = path + ": " + (cause != 0 ? std::strerror(cause) : "the write was short");
         return false;
     }
     // The stream itself carries nothing: the writer filled the temporary
     // under its name, and the commit renames it into place.
-    if (!out.commit(error)) {
-        *error = "cannot write " + *error;
-        return false;
-    }
-    return true;
+    return out.commit(error);
 }
 
 bool read_font_file(const std::string& path, std::string* error)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        *error = "cannot open font file '" + path + "': " + std::strerror(errno);
+        *error = path + ": " + std::strerror(errno);
         return false;
     }
     uint8_t* bytes = reinterpret_cast<uint8_t*>(&ocr.font);
@@ -110,12 +103,12 @@ bool read_font_file(const std::string& path, std::string* error)
     const int cause = errno;
     std::fclose(file);
     if (failed) {
-        *error = "cannot read font file '" + path + "': " + std::strerror(cause);
+        *error = path + ": " + std::strerror(cause);
         return false;
     }
     ocr.file.bytes_read = static_cast<uint16_t>(got);
     if (!OCR0()) {
-        *error = "'" + path + "' is not a valid font file: no end mark within its first 113 references";
+        *error = path + ": not a valid font file: no end mark within its first 113 references";
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/cli.h"
 #include "tools/fontbuild/character_set.h"
 #include "tools/fontbuild/font_output.h"
 #include "tools/imageio/output_file.h"
@@ -79,6 +80,7 @@ constexpr const char* kUsage =
     "                         and \"valid\". Exit status 1 when a zone still fails\n"
     "                         a check, or none is found\n"
     "  -h, --help             this text\n"
+    "      --version          the version\n"
     "Each character is framed 32 x 32 on the font's baseline row and searched at\n"
     "position 0, then at the other eight positions, then once without the zone\n"
     "family test. Beyond that plain sequence, which misreads characters that hold\n"
@@ -100,23 +102,28 @@ constexpr const char* kUsage =
     "Exit status: 0 read (a page without ink reads as nothing), 1 an error, a\n"
     "rate above --max-cer or a zone failing its checks, 2 a usage error.\n";
 
+constexpr const char* kTool = "ocrpage";
+
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "ocrpage: %s\n", message.c_str());
-    return 1;
+    return failure(kTool, message);
 }
 
 int usage_error(const std::string& message)
 {
-    std::fprintf(stderr, "ocrpage: %s\n%s", message.c_str(), kUsage);
-    return 2;
+    return ::usage_error(kTool, message);
+}
+
+std::string shown_output(const std::string& path)
+{
+    return path == "-" ? std::string("standard output") : path;
 }
 
 bool read_text_file(const std::string& path, std::u32string* text, std::string* error)
 {
     FILE* in = std::fopen(path.c_str(), "rb");
     if (in == nullptr) {
-        *error = "cannot open " + path;
+        *error = system_reason(path, errno);
         return false;
     }
     std::string bytes;
@@ -124,9 +131,10 @@ bool read_text_file(const std::string& path, std::u32string* text, std::string* 
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
     const bool ok = !std::ferror(in);
+    const int cause = errno;
     std::fclose(in);
     if (!ok) {
-        *error = "cannot read " + path;
+        *error = system_reason(path, cause);
         return false;
     }
     if (!from_utf8(bytes, text, error)) {
@@ -140,11 +148,11 @@ bool write_file(const std::string& path, const std::string& bytes, std::string* 
 {
     OutputFile out;
     if (!out.open(path, error)) return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size() || !out.commit(error)) {
-        *error = "cannot write " + (error->empty() ? path : *error);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size()) {
+        *error = system_reason(shown_output(path), errno != 0 ? errno : EIO);
         return false;
     }
-    return true;
+    return out.commit(error);
 }
 
 bool parse_number(const char* text, double low, double high, double* value)
@@ -261,14 +269,15 @@ int main(int argc, char** argv)
         {"reject-mark", required_argument, nullptr, 'x'}, {"chars", required_argument, nullptr, 'c'},
         {"threshold", required_argument, nullptr, 'T'},   {"learn", required_argument, nullptr, 'l'},
         {"also", required_argument, nullptr, 'a'},        {"help", no_argument, nullptr, 'h'},
-        {"mrz", no_argument, nullptr, 'M'},
+        {"mrz", no_argument, nullptr, 'M'},               {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0}};
     Options o;
     bool output_given = false;
     int c;
     double value = 0;
     std::string error;
-    while ((c = getopt_long(argc, argv, "o:j:t:km:r:x:c:T:l:a:hM", long_options, nullptr)) != -1) {
+    opterr = 0;
+    while ((c = getopt_long(argc, argv, ":o:j:t:km:r:x:c:T:l:a:hM", long_options, nullptr)) != -1) {
         switch (c) {
         case 'o': o.output = optarg; output_given = true; break;
         case 'j': o.json = optarg; break;
@@ -299,8 +308,9 @@ int main(int argc, char** argv)
         case 'l': o.learn = optarg; break;
         case 'a': o.also.push_back(optarg); break;
         case 'M': o.mrz = true; break;
-        case 'h': std::fputs(kUsage, stdout); return 0;
-        default: std::fputs(kUsage, stderr); return 2;
+        case 'h': return print_help(kTool, kUsage) ? 0 : kExitFailure;
+        case 'V': return print_version(kTool) ? 0 : kExitFailure;
+        default: return usage_error(option_problem(c, argv));
         }
     }
     const int operands = argc - optind;

@@ -1,5 +1,6 @@
-// What goes wrong is said in one line with status 2, and no output is left
-// half-written or changed.
+// What goes wrong is said in one line with status 2 (a usage error adds the
+// line that points to --help), and no output is left half-written or
+// changed.
 #include <gtest/gtest.h>
 
 #include "tests/tools/fontreport/report_run.h"
@@ -17,15 +18,16 @@ std::vector<std::string> names_in(const std::filesystem::path& dir)
 struct ErrorCase {
     std::vector<std::string> args;
     std::string message;
+    bool usage = true;  // a usage error: the --help line follows
 };
 
 TEST(FontreportErrorTest, OneLineAndStatusTwo)
 {
     const ErrorCase cases[] = {
-        {{}, "fontreport: no font file given (see --help)"},
+        {{}, "fontreport: no font file given"},
         {{"a.fnt", "b.fnt"}, "fontreport: one font file only, not 'b.fnt'"},
-        {{"--bogus", "plus.fnt"}, "fontreport: unknown option '--bogus' (see --help)"},
-        {{"-x", "plus.fnt"}, "fontreport: unknown option '-x' (see --help)"},
+        {{"--bogus", "plus.fnt"}, "fontreport: unknown option '--bogus'"},
+        {{"-x", "plus.fnt"}, "fontreport: unknown option '-x'"},
         {{"plus.fnt", "--csv"}, "fontreport: option '--csv' needs a value"},
         {{"--check", "abc", "plus.fnt"}, "fontreport: --check needs a whole number from 0 to 256, not 'abc'"},
         {{"--check", "257", "plus.fnt"}, "fontreport: --check needs a whole number from 0 to 256, not '257'"},
@@ -33,12 +35,12 @@ TEST(FontreportErrorTest, OneLineAndStatusTwo)
         {{"--help=yes"}, "fontreport: option '--help' takes no value"},
         {{"-c", "-", "-p", "-", "plus.fnt"}, "fontreport: only one output can go to standard output"},
         {{"--csv=", "plus.fnt"}, "fontreport: option '--csv' needs a file name"},
-        {{"missing.fnt"}, "fontreport: cannot open font file 'missing.fnt': No such file or directory"},
-        {{"."}, "fontreport: cannot read font file '.': Is a directory"},
-        {{"header.fnt"},
-         "fontreport: 'header.fnt' is not a valid font file: no end mark within its first 113 references"},
-        {{"empty.fnt"},
-         "fontreport: 'empty.fnt' is not a valid font file: no end mark within its first 113 references"},
+        {{"missing.fnt"}, "fontreport: missing.fnt: No such file or directory", false},
+        {{"."}, "fontreport: .: Is a directory", false},
+        {{"header.fnt"}, "fontreport: header.fnt: not a valid font file: no end mark within its first 113 references",
+         false},
+        {{"empty.fnt"}, "fontreport: empty.fnt: not a valid font file: no end mark within its first 113 references",
+         false},
         // An output renamed onto the font would replace it; two outputs on
         // one name would leave only the last.
         {{"--csv", "plus.fnt", "plus.fnt"}, "fontreport: output 'plus.fnt' is the font file itself"},
@@ -52,7 +54,7 @@ TEST(FontreportErrorTest, OneLineAndStatusTwo)
     for (const ErrorCase& c : cases) {
         const ReportRun run = run_report(c.args);
         EXPECT_EQ(run.status, kReportFailed) << c.message;
-        EXPECT_EQ(run.err, c.message + "\n");
+        EXPECT_EQ(run.err, c.message + "\n" + (c.usage ? "Try 'fontreport --help' for more information.\n" : ""));
     }
     EXPECT_EQ(names_in(directory.path()), (std::vector<std::string>{"empty.fnt", "header.fnt", "plus.fnt"}));
     EXPECT_EQ(read_file("plus.fnt"), plus_font());

@@ -80,14 +80,14 @@ TEST_F(OcrpageCli, DevicesAreWrittenInPlace)
     for (const std::string& args : std::vector<std::string>{"-o " + path("full"), "--json " + path("full") + " -o -"}) {
         const Outcome r = run(args + " " + font() + " " + page);
         EXPECT_EQ(r.status, 1) << args;
-        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("full: No space left on device"), std::string::npos) << r.err;
         struct stat info;
         ASSERT_EQ(lstat(path("full").c_str(), &info), 0);
         EXPECT_TRUE(S_ISLNK(info.st_mode));
     }
     const Outcome learn = run("--learn " + sample("page-ocrb.txt") + " " + page + " -o " + path("full"));
     EXPECT_EQ(learn.status, 1);
-    EXPECT_NE(learn.err.find("cannot write"), std::string::npos) << learn.err;
+    EXPECT_NE(learn.err.find("full: No space left on device"), std::string::npos) << learn.err;
     struct stat info;
     ASSERT_EQ(lstat(path("full").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -100,7 +100,10 @@ TEST_F(OcrpageCli, UsageErrors)
                                    "--learn t.txt --max-cer 5 -o f.fnt a.pbm"}) {
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.err.find("usage: ocrpage"), std::string::npos) << args;
+        // What is wrong and where to look, never the whole help.
+        EXPECT_EQ(r.err.rfind("ocrpage: ", 0), 0u) << r.err;
+        EXPECT_TRUE(r.err.ends_with("\nTry 'ocrpage --help' for more information.\n")) << r.err;
+        EXPECT_EQ(lines_of(r.err), 2) << r.err;
     }
     const Outcome help = run("--help");
     EXPECT_EQ(help.status, 0);
