@@ -58,6 +58,14 @@ std::string system_reason(const std::string& name, int error_number)
     return name + ": " + std::strerror(error_number);
 }
 
+int program_option(const char* program, const char* help, int argc, char** argv)
+{
+    if (argc != 2) return -1;
+    if (std::strcmp(argv[1], "--help") == 0) return print_help(program, help) ? 0 : kExitFailure;
+    if (std::strcmp(argv[1], "--version") == 0) return print_version(program) ? 0 : kExitFailure;
+    return -1;
+}
+
 // glibc leaves the argument that held the fault at optind - 1 once it has
 // been read whole, as a long option always is; a short option is told by
 // optopt, which is 0 for a long option it does not know.

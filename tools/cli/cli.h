@@ -38,6 +38,11 @@ int failure(const char* tool, const std::string& message, FILE* to = stderr);
 // "NAME: reason", the reason the system gave for error_number (strerror).
 std::string system_reason(const std::string& name, int error_number);
 
+// The two interactive programs take --help or --version alone; with
+// anything else they start their dialogue as they always have. The exit
+// status when argv is one of the two and was answered, else -1.
+int program_option(const char* program, const char* help, int argc, char** argv);
+
 // What getopt_long (opterr 0, the option string starting with ':') found
 // wrong, in words: "unknown option '--x'", "unknown option '-x'", "option
 // '--output' needs a value", "option '--help' takes no value".
