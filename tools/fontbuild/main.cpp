@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: fontbuild [OPTIONS] FONT OUTPUT.fnt\n"
-    "       fontbuild --sheet [--columns N] [--scale N] FONT.fnt OUTPUT.png|OUTPUT.pbm\n"
+    "   or: fontbuild --sheet [--columns N] [--scale N] FONT.fnt OUTPUT.png|OUTPUT.pbm\n"
     "\n"
     "Builds an OCR font file from a font that FreeType reads (TrueType, OpenType,\n"
     "BDF, PCF). Every character of the set is rendered into a 32 x 32 reference,\n"

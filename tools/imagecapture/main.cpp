@@ -29,7 +29,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
-    "usage: imagecapture [PAGE.pbm]\n"
+    "Usage: imagecapture [PAGE.pbm]\n"
     "Captures a bi-level page through the line codec service into an image\n"
     "file; the file name is asked for at the prompt. The page is the PBM file\n"
     "named, or the one LINE_CODEC_PAGE names. The capture keeps 1950 rows of\n"

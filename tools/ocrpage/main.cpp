@@ -35,8 +35,8 @@ constexpr int kDefaultRejectAbove = 40;
 constexpr size_t kConfusionsShown = 10;
 
 constexpr const char* kUsage =
-    "usage: ocrpage [options] FONT PAGE\n"
-    "       ocrpage --learn TRUTH [options] PAGE -o FONT\n"
+    "Usage: ocrpage [options] FONT PAGE\n"
+    "   or: ocrpage --learn TRUTH [options] PAGE -o FONT\n"
     "Reads the page image PAGE (PBM/PGM/PPM, PNG, TIFF, JPEG or the viewer's image file)\n"
     "with the font file FONT and writes its text, UTF-8, one line a text line.\n"
     "With --learn, makes a font from a page whose true text is in TRUTH.\n"

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: textpage [options] FACE TEXT [FACE TEXT ...] -o PAGE\n"
+    "Usage: textpage [options] FACE TEXT [FACE TEXT ...] -o PAGE\n"
     "Sets the UTF-8 text in file TEXT (\"-\": standard input) in the font file FACE\n"
     "(TrueType, OpenType, BDF, PCF) and writes it as a bi-level page: PNG when PAGE\n"
     "ends in .png, else PBM (\"-\": standard output, PBM). More pairs set more\n"

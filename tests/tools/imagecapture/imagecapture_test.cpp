@@ -375,7 +375,7 @@ TEST_F(ImageCapture, UsageErrors)
     }
     const ProgramRun help = run({"--help"}, "");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: imagecapture [PAGE.pbm]\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: imagecapture [PAGE.pbm]\n", 0), 0u);
 }
 
 // In a terminal: the name typed and corrected with Backspace, the report,
