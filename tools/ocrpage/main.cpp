@@ -18,6 +18,7 @@
 #include "tools/imageio/page_reader.h"
 #include "tools/ocrpage/json_output.h"
 #include "tools/ocrpage/learn.h"
+#include "tools/ocrpage/learned_match.h"
 #include "tools/ocrpage/mrz.h"
 #include "tools/ocrpage/mrz_json.h"
 #include "tools/ocrpage/mrz_reading.h"
@@ -68,7 +69,10 @@ constexpr const char* kUsage =
     "                         histogram gives (Otsu's method) or, under uneven\n"
     "                         light, by its local light (Sauvola's method),\n"
     "                         whichever reads better\n"
-    "  -l, --learn TRUTH      learn a font from PAGE, whose text is in TRUTH\n"
+    "  -l, --learn TRUTH      learn a font from PAGE, whose text is in TRUTH; refused\n"
+    "                         (status 1, no font written) when the learned font\n"
+    "                         reads back less than half of the page's characters\n"
+    "                         as TRUTH has them\n"
     "  -M, --mrz              travel documents: read PAGE in the MRZ alphabet (A-Z,\n"
     "                         0-9, <), find every machine-readable zone (TD1: 3\n"
     "                         lines of 30; TD2: 2 of 36; TD3: 2 of 44; visas), apply\n"
@@ -252,6 +256,15 @@ int learn_mode(const Options& o, const std::string& page_path)
     LearnReport report;
     if (!learn_font(page, truth, &report, &error)) return fail(error);
     for (const std::string& note : report.notes) std::fprintf(stderr, "ocrpage: %s\n", note.c_str());
+    // A truth of another page pairs lines by their lengths as well; what
+    // it teaches is read back wrong.
+    const LearnedMatch match = match_learned_font(page, truth);
+    if (!match.enough()) {
+        return fail(o.learn + ": the true text matches " + std::to_string(match.matched) + " of the " +
+                    std::to_string(match.page_characters) + " characters of " +
+                    (page_path == "-" ? std::string("the page") : page_path) +
+                    ", less than half; no font is written");
+    }
     if (!write_font_file(o.output, &error)) return fail(error);
     std::fprintf(stderr, "ocrpage: %s: %d references from %d characters of %d lines\n", o.output.c_str(),
                  report.references, report.characters, report.lines_used);

@@ -62,6 +62,44 @@ TEST(FontreportErrorTest, OneLineAndStatusTwo)
     EXPECT_EQ(run_report({"--csv", "/dev/null", "--json", "/dev/null", "plus.fnt"}).status, kReportDone);
 }
 
+// The validation takes anything with 0xFF where a record starts (a TrueType
+// file may have one); what no font writer makes is refused, saying what.
+TEST(FontreportErrorTest, WhatOnlyLooksLikeAFontIsRefused)
+{
+    const std::string records = plus_font().substr(144);
+    const std::string end_mark_at = std::to_string(plus_font().size() - 1);
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("\0\1\0\0\0\x0C\0\x80", 8) + std::string(136, '\0') + records,
+         "its header holds byte 1 at offset 1, where a font has text or zeros"},
+        {std::string("\0A title", 8) + std::string(8, '\0') + "\x07" + std::string(127, '\0') + records,
+         "its header holds byte 7 at offset 16, where a font has text or zeros"},
+        {std::string("\0A title\x01", 9) + std::string(135, '\0') + records,
+         "its header holds byte 1 at offset 8, where a font has text or zeros"},
+        {plus_font() + "tail", "4 bytes follow its end mark at offset " + end_mark_at},
+        {plus_font() + std::string(17000, '\0'), "it goes on past the 16528 bytes a font can hold"},
+    };
+    ScratchDirectory directory;
+    for (const auto& [bytes, why] : cases) {
+        directory.write("odd.fnt", bytes);
+        const ReportRun run = run_report({"--csv", "out.csv", "odd.fnt"});
+        EXPECT_EQ(run.status, kReportFailed) << why;
+        EXPECT_EQ(run.err, "fontreport: odd.fnt: not an OCR font file: " + why + "\n");
+        EXPECT_FALSE(std::filesystem::exists("out.csv"));
+    }
+    // Text in the header, of the writers' kinds, is a font's.
+    for (const std::string& header : {std::string("\0OCR-B, codes 33-126", 21), std::string("Learned from a page")}) {
+        directory.write("titled.fnt", header + std::string(144 - header.size(), '\0') + records);
+        EXPECT_EQ(run_report({"--csv", "out.csv", "titled.fnt"}).status, kReportDone) << header;
+    }
+    // A real TrueType font that the validation happens to accept.
+    const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (std::filesystem::exists(face)) {
+        const ReportRun run = run_report({face});
+        EXPECT_EQ(run.status, kReportFailed);
+        EXPECT_NE(run.err.find(": not an OCR font file: its header"), std::string::npos) << run.err;
+    }
+}
+
 // 114 records: the end mark lies beyond what FontBuffer holds.
 TEST(FontreportErrorTest, TooManyRecords)
 {
