@@ -62,6 +62,18 @@ TEST_F(Install, EveryProgramRunsFromTheInstall)
     EXPECT_FALSE(fs::exists(samples + "make_sample_font.py"));
     EXPECT_TRUE(fs::is_regular_file(root + "/share/doc/ocrwork/README.md"));
 
+    // The completion offers the tool's own options.
+    const std::string completion = root + "/share/bash-completion/completions/ocrpage";
+    if (std::find(programs.begin(), programs.end(), "ocrpage") != programs.end()) {
+        std::string offered;
+        EXPECT_EQ(shell("bash -c 'source \"" + completion + "\"; COMP_WORDS=(\"" + root +
+                            "/bin/ocrpage\" --le); COMP_CWORD=1; _ocrwork_tool \"" + root +
+                            "/bin/ocrpage\"; printf \"%s\\n\" \"${COMPREPLY[@]}\"'",
+                        &offered),
+                  0);
+        EXPECT_EQ(offered, "--learn\n");
+    }
+
     // An installed tool on an installed sample, from another folder.
     if (std::find(programs.begin(), programs.end(), "imageconvert") != programs.end()) {
         EXPECT_EQ(shell("cd / && '" + root + "/bin/imageconvert' '" + samples + "page.img' '" + path("page.pbm") + "'",
