@@ -17,15 +17,16 @@ import tempfile
 # imageview is a program, but its image file routines serve the tools.
 LAYERS = {
     "text": set(),
+    "cli": set(),
     "platform": {"text"},
     "linecodec": {"platform", "text"},
     "console": {"platform", "text"},
     "ocr": {"console", "platform", "text"},
-    "imageview": {"console", "linecodec", "platform", "text"},
-    "fonteval": {"console", "ocr", "platform", "text"},
+    "imageview": {"cli", "console", "linecodec", "platform", "text"},
+    "fonteval": {"cli", "console", "ocr", "platform", "text"},
 }
 # What every tool, library or program, may include below the tools.
-BELOW_TOOLS = {"text", "platform", "linecodec", "console", "ocr", "imageview"}
+BELOW_TOOLS = {"text", "cli", "platform", "linecodec", "console", "ocr", "imageview"}
 # Folders that hold no part of the layers: the tests and benchmarks may
 # include whatever they test.
 OUTSIDE = {"tests", "bench", "samples", "build", ".git", ".ci"}

@@ -96,22 +96,15 @@ bool write_sheet(const Bitmap& sheet, const std::string& path, std::string* erro
     }
     const bool png = ends_with(path, ".png");
     if (!png && !ends_with(path, ".pbm")) {
-        *error = "cannot tell the sheet's format from '" + path + "': name it .png or .pbm";
+        *error = path + ": cannot tell the sheet's format; name it .png or .pbm";
         return false;
     }
     OutputFile out;
-    if (!out.open(path, error)) {
-        *error = "cannot write " + *error;
-        return false;
-    }
+    if (!out.open(path, error)) return false;
     const bool written = png ? write_png(sheet, out.stream(), error) : write_pbm(sheet, out.stream(), error);
     if (!written) {
-        *error = "cannot write '" + path + "': " + *error;
+        *error = path + ": " + *error;
         return false;
     }
-    if (!out.commit(error)) {
-        *error = "cannot write " + *error;
-        return false;
-    }
-    return true;
+    return out.commit(error);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ocr/engine.h"
+#include "cli/cli.h"
 #include "tools/fontbuild/font_builder.h"
 #include "tools/fontbuild/font_sheet.h"
 #include "tools/fonts/character_set.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: fontbuild [OPTIONS] FONT OUTPUT.fnt\n"
-    "       fontbuild --sheet [--columns N] [--scale N] FONT.fnt OUTPUT.png|OUTPUT.pbm\n"
+    "   or: fontbuild --sheet [--columns N] [--scale N] FONT.fnt OUTPUT.png|OUTPUT.pbm\n"
     "\n"
     "Builds an OCR font file from a font that FreeType reads (TrueType, OpenType,\n"
     "BDF, PCF). Every character of the set is rendered into a 32 x 32 reference,\n"
@@ -43,21 +44,22 @@ constexpr const char* kUsage =
     "      --columns N       references a sheet row (default 16)\n"
     "      --scale N         sheet pixels a font pixel (default 2)\n"
     "  -h, --help            this text\n"
+    "      --version         the version\n"
     "\n"
     "A code of 32 or below stands for its display character: code + 64 (1 is\n"
     "A, 26 is Z, 31 is _, 32 is `) unless the set gives one, and it is drawn as\n"
     "that character. Nothing is left under the output's name when a step fails.\n";
 
+constexpr const char* kTool = "fontbuild";
+
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "fontbuild: %s\n", message.c_str());
-    return 1;
+    return failure(kTool, message);
 }
 
 int usage_error(const std::string& message)
 {
-    std::fprintf(stderr, "fontbuild: %s (see fontbuild --help)\n", message.c_str());
-    return 2;
+    return ::usage_error(kTool, message);
 }
 
 bool parse_count(const char* text, unsigned low, unsigned high, unsigned* value)
@@ -102,7 +104,7 @@ int sheet(const std::string& font, const std::string& output, const SheetLayout&
 
 int main(int argc, char** argv)
 {
-    enum { kSheet = 256, kColumns, kScale };
+    enum { kSheet = 256, kColumns, kScale, kVersion };
     const option options[] = {
         {"size", required_argument, nullptr, 's'},
         {"characters", required_argument, nullptr, 'c'},
@@ -112,6 +114,7 @@ int main(int argc, char** argv)
         {"columns", required_argument, nullptr, kColumns},
         {"scale", required_argument, nullptr, kScale},
         {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
     };
     BuildRequest request;
@@ -153,13 +156,9 @@ int main(int argc, char** argv)
             }
             sheet_option = "--scale";
             break;
-        case 'h':
-            // A help text that did not reach its reader is a failure.
-            std::fputs(kUsage, stdout);
-            if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return fail("cannot write the help text");
-            return 0;
-        case ':': return usage_error(std::string("option '") + argv[optind - 1] + "' needs a value");
-        default: return usage_error(std::string("unknown option '") + argv[optind - 1] + "'");
+        case 'h': return print_help(kTool, kUsage) ? 0 : kExitFailure;
+        case kVersion: return print_version(kTool) ? 0 : kExitFailure;
+        default: return usage_error(option_problem(option, argv));
         }
     }
     if (sheet_mode && build_option != nullptr) {

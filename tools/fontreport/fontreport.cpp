@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "cli/cli.h"
 #include "tools/fontreport/heat_map.h"
 #include "tools/fontreport/pair_table.h"
 #include "tools/fontreport/report_font.h"
@@ -12,6 +13,7 @@
 
 namespace {
 
+constexpr const char* kTool = "fontreport";
 constexpr unsigned kMostCheckLimit = 256;
 
 const char kUsage[] =
@@ -45,6 +47,7 @@ const char kUsage[] =
     "                    later record of a code) are named on standard error\n"
     "                    and not checked.\n"
     "  -h, --help        this text\n"
+    "      --version     the version\n"
     "\n"
     "FILE '-' is standard output. Without -c, -j, -p or --check the CSV goes\n"
     "to standard output. The candidate is the reference loaded as the sample;\n"
@@ -66,6 +69,7 @@ struct Options {
     bool check = false;
     unsigned check_limit = 0;
     bool help = false;
+    bool version = false;
 };
 
 bool parse_limit(const std::string& text, unsigned* value)
@@ -86,6 +90,7 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
     };
     static const Known kKnown[] = {
         {"csv", 'c', true}, {"json", 'j', true}, {"png", 'p', true}, {"check", 0, true}, {"help", 'h', false},
+        {"version", 0, false},
     };
     bool only_operands = false;
     std::vector<std::string> operands;
@@ -109,7 +114,7 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
                 if (name == k.long_name) known = &k;
             }
             if (known == nullptr) {
-                *error = "unknown option '" + arg + "' (see --help)";
+                *error = "unknown option '" + arg.substr(0, arg.find('=')) + "'";
                 return false;
             }
             if (equals != std::string::npos) {
@@ -125,12 +130,12 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
                 if (k.short_name == arg[1]) known = &k;
             }
             if (known == nullptr) {
-                *error = "unknown option '" + arg.substr(0, 2) + "' (see --help)";
+                *error = "unknown option '" + arg.substr(0, 2) + "'";
                 return false;
             }
             if (arg.size() > 2) {
                 if (!known->takes_value) {
-                    *error = "unknown option '" + arg + "' (see --help)";
+                    *error = "unknown option '" + arg + "'";
                     return false;
                 }
                 value = arg.substr(2);
@@ -149,6 +154,8 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
         const std::string name = known->long_name;
         if (name == "help") {
             options->help = true;
+        } else if (name == "version") {
+            options->version = true;
         } else if (name == "check") {
             if (!parse_limit(value, &options->check_limit)) {
                 *error = "--check needs a whole number from 0 to 256, not '" + value + "'";
@@ -164,9 +171,9 @@ bool parse_options(const std::vector<std::string>& args, Options* options, std::
             options->outputs.push_back({format, value});
         }
     }
-    if (options->help) return true;
+    if (options->help || options->version) return true;
     if (operands.size() != 1) {
-        *error = operands.empty() ? "no font file given (see --help)" : "one font file only, not '" + operands[1] + "'";
+        *error = operands.empty() ? "no font file given" : "one font file only, not '" + operands[1] + "'";
         return false;
     }
     options->font = operands[0];
@@ -273,13 +280,11 @@ int run_fontreport(const std::vector<std::string>& args, FILE* err)
     Options options;
     std::string error;
     if (!parse_options(args, &options, &error)) {
-        std::fprintf(err, "fontreport: %s\n", error.c_str());
+        usage_error(kTool, error, err);
         return kReportFailed;
     }
-    if (options.help) {
-        std::fputs(kUsage, stdout);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kReportDone : kReportFailed;
-    }
+    if (options.help) return print_help(kTool, kUsage) ? kReportDone : kReportFailed;
+    if (options.version) return print_version(kTool) ? kReportDone : kReportFailed;
     if (!load_report_font(options.font, &error)) {
         std::fprintf(err, "fontreport: %s\n", error.c_str());
         return kReportFailed;

@@ -124,7 +124,7 @@ bool FontFace::open(const std::string& path, unsigned pixel_size, std::string* e
     // says whether it is there at all.
     std::FILE* probe = std::fopen(path.c_str(), "rb");
     if (probe == nullptr) {
-        *error = "cannot open font '" + path + "': " + std::strerror(errno);
+        *error = path + ": " + std::strerror(errno);
         return false;
     }
     std::fclose(probe);

@@ -45,6 +45,34 @@ bool system_name(const std::string& path, std::string* out)
     return true;
 }
 
+// Why a file that OCR0 accepts is still no font file a writer of ours
+// made, or empty. OCR0 takes anything with 0xFF where a record starts (a
+// TrueType file may have one); a writer puts text in the header (after a
+// 0 byte, as a new font has), zeros after it, and nothing after the end
+// mark. `longer`: the file goes on past the bytes read.
+std::string not_a_font_file(size_t bytes, bool longer)
+{
+    const uint8_t* header = ocr.font.header;
+    int at = header[0] == 0 ? 1 : 0;
+    while (at < kHeaderBytes && header[at] != 0 && header[at] >= 0x20 && header[at] != 0x7F) ++at;
+    const bool text_ended = at == kHeaderBytes || header[at] == 0;
+    while (at < kHeaderBytes && header[at] == 0) ++at;
+    if (!text_ended || at < kHeaderBytes) {
+        return "not an OCR font file: its header holds byte " + std::to_string(header[at < kHeaderBytes ? at : 0]) +
+               " at offset " + std::to_string(at) + ", where a font has text or zeros";
+    }
+    const size_t end = static_cast<size_t>(kHeaderBytes) + static_cast<size_t>(kRecordBytes) * ocr.record_count + 1;
+    if (longer) {
+        return "not an OCR font file: it goes on past the " + std::to_string(kFontBufferBytes) +
+               " bytes a font can hold";
+    }
+    if (bytes > end) {
+        return "not an OCR font file: " + std::to_string(bytes - end) + " bytes follow its end mark at offset " +
+               std::to_string(end - 1);
+    }
+    return "";
+}
+
 }  // namespace
 
 int font_record_count()
@@ -72,50 +100,50 @@ bool write_font_file(const std::string& path, std::string* error)
     }
     const uint16_t bytes = static_cast<uint16_t>(kHeaderBytes + kRecordBytes * records + 1);
     OutputFile out;
-    if (!out.open(path, error)) {
-        *error = "cannot write " + *error;
-        return false;
-    }
+    if (!out.open(path, error)) return false;
     std::string name;
     if (!system_name(out.temporary_path(), &name)) {
-        *error = "cannot write '" + path + "': its name has characters the font writer cannot spell";
+        *error = path + ": its name has characters the font writer cannot spell";
         return false;
     }
     errno = 0;
     if (!font_write(name.c_str(), bytes)) {
         const int cause = errno;
-        *error = "cannot write '" + path + "': " + (cause != 0 ? std::strerror(cause) : "the write was short");
+        *error = path + ": " + (cause != 0 ? std::strerror(cause) : "the write was short");
         return false;
     }
     // The stream itself carries nothing: the writer filled the temporary
     // under its name, and the commit renames it into place.
-    if (!out.commit(error)) {
-        *error = "cannot write " + *error;
-        return false;
-    }
-    return true;
+    return out.commit(error);
 }
 
 bool read_font_file(const std::string& path, std::string* error)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        *error = "cannot open font file '" + path + "': " + std::strerror(errno);
+        *error = path + ": " + std::strerror(errno);
         return false;
     }
     uint8_t* bytes = reinterpret_cast<uint8_t*>(&ocr.font);
     std::memset(bytes, 0, kFontBufferBytes);
     const size_t got = std::fread(bytes, 1, kFontBufferBytes, file);
+    uint8_t beyond = 0;
+    const bool longer = got == kFontBufferBytes && std::fread(&beyond, 1, 1, file) == 1;
     const bool failed = std::ferror(file) != 0;
     const int cause = errno;
     std::fclose(file);
     if (failed) {
-        *error = "cannot read font file '" + path + "': " + std::strerror(cause);
+        *error = path + ": " + std::strerror(cause);
         return false;
     }
     ocr.file.bytes_read = static_cast<uint16_t>(got);
     if (!OCR0()) {
-        *error = "'" + path + "' is not a valid font file: no end mark within its first 113 references";
+        *error = path + ": not a valid font file: no end mark within its first 113 references";
+        return false;
+    }
+    const std::string wrong = not_a_font_file(got, longer);
+    if (!wrong.empty()) {
+        *error = path + ": " + wrong;
         return false;
     }
     return true;

@@ -25,7 +25,10 @@ int font_record_count();
 bool write_font_file(const std::string& path, std::string* error);
 
 // Reads a font file into FontBuffer (at most its first 16528 bytes, as
-// font_read does) and validates it with OCR0.
+// font_read does) and validates it with OCR0, then refuses what OCR0 lets
+// through but no font writer makes: a header that is not text (after an
+// optional 0 byte, bytes of 32 and above up to a 0, zeros after it), bytes
+// after the end mark, or a file longer than a font can be.
 //   error: why it failed (cannot open or read, no end mark within the
-//          buffer).
+//          buffer, which of those it is).
 bool read_font_file(const std::string& path, std::string* error);

@@ -6,35 +6,40 @@
 // The page is the simulated scanner's: the PBM file named as the argument,
 // else by LINE_CODEC_PAGE. image_capture asks for the file name at its own
 // prompt; the outcome and the capture's status follow on the console. Exit
-// status 0 only when the image was captured; 1 when the capture failed; 2
-// for a usage error; 130 after Control-C at the prompt.
+// status 0 only when the image was captured; 1 when the capture failed or
+// could not start; 2 for a usage error; 130 after Control-C at the prompt.
 #include <getopt.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "imageview/image_capture.h"
 #include "platform/console_port.h"
+#include "cli/cli.h"
 
 namespace {
 
+constexpr const char* kTool = "imagecapture";
 constexpr int kExitCaptured = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
-    "usage: imagecapture [PAGE.pbm]\n"
+    "Usage: imagecapture [PAGE.pbm]\n"
     "Captures a bi-level page through the line codec service into an image\n"
     "file; the file name is asked for at the prompt. The page is the PBM file\n"
     "named, or the one LINE_CODEC_PAGE names. The capture keeps 1950 rows of\n"
     "1600 pixels (200 bytes a row) from a left margin of 96 pixels.\n"
     "\n"
-    "  -h, --help  show this help and exit\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 captured, 1 capture failed, 2 usage error.\n";
+    "Exit status: 0 captured, 1 capture failed or could not start, 2 usage\n"
+    "error.\n";
 
 constexpr char kNoFileName[] = "\r\n\nNO FILE NAME, NOTHING CAPTURED\r\n";
 
@@ -67,16 +72,15 @@ private:
 };
 
 // A page or service that cannot be used: one line, nothing about options.
-[[noreturn]] void cannot_start(const char* message)
+[[noreturn]] void cannot_start(const std::string& message)
 {
-    std::fprintf(stderr, "imagecapture: %s\n", message);
-    std::exit(kExitUsage);
+    failure(kTool, message);
+    std::exit(kExitFailed);
 }
 
-[[noreturn]] void usage_error(const char* message)
+[[noreturn]] void usage_error(const std::string& message)
 {
-    std::fprintf(stderr, "imagecapture: %s\n", message);
-    std::fprintf(stderr, "Try 'imagecapture --help'.\n");
+    ::usage_error(kTool, message);
     std::exit(kExitUsage);
 }
 
@@ -84,16 +88,14 @@ private:
 // environment must name it.
 void choose_page(int argc, char** argv)
 {
-    static const option kOptions[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    enum { kVersion = 256 };
+    static const option kOptions[] = {
+        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1;) {
-        if (c != 'h') {
-            char message[80];
-            std::snprintf(message, sizeof message, "unknown option '%s'", argv[optind - 1]);
-            usage_error(message);
-        }
-        std::fputs(kUsage, stdout);
-        std::exit(kExitCaptured);
+    for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
+        if (c == 'h') std::exit(print_help(kTool, kUsage) ? kExitCaptured : kExitFailed);
+        if (c == kVersion) std::exit(print_version(kTool) ? kExitCaptured : kExitFailed);
+        usage_error(option_problem(c, argv));
     }
     if (argc - optind > 1) usage_error("one page at most");
     if (argc - optind == 1) setenv("LINE_CODEC_PAGE", argv[optind], 1);
@@ -102,11 +104,7 @@ void choose_page(int argc, char** argv)
     if (page == nullptr || *page == 0) usage_error("no page: name a PBM file or set LINE_CODEC_PAGE");
     if (!codec_resident()) cannot_start("the line codec service is off (LINE_CODEC=off)");
     FILE* f = std::fopen(page, "rb");
-    if (f == nullptr) {
-        char message[512];
-        std::snprintf(message, sizeof message, "%s: %s", page, std::strerror(errno));
-        cannot_start(message);
-    }
+    if (f == nullptr) cannot_start(system_reason(page, errno));
     std::fclose(f);
 }
 

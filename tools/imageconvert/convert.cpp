@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "cli/cli.h"
 #include "tools/imageio/binarize.h"
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/page_image.h"
@@ -38,6 +39,7 @@ constexpr char kUsage[] =
     "                          comes back 1704 wide without it)\n"
     "  --read MODE             image file input read as auto (default), raw or coded\n"
     "  --help                  show this help\n"
+    "  --version               show the version\n"
     "\n"
     "An image file holds at most 65535 rows of at most 40960 bytes (raw) or\n"
     "8191 bytes (coded); its width is a whole number of bytes.\n";
@@ -126,7 +128,7 @@ const char* usage_text()
 
 ParseResult parse_options(int argc, char** argv, ConvertOptions* options, std::string* error)
 {
-    enum { kTo = 256, kCoded, kRaw, kTiffCompression, kPlain, kThreshold, kWidth, kRead, kHelp };
+    enum { kTo = 256, kCoded, kRaw, kTiffCompression, kPlain, kThreshold, kWidth, kRead, kHelp, kVersion };
     static const option kOptions[] = {
         {"to", required_argument, nullptr, kTo},
         {"coded", no_argument, nullptr, kCoded},
@@ -137,6 +139,7 @@ ParseResult parse_options(int argc, char** argv, ConvertOptions* options, std::s
         {"width", required_argument, nullptr, kWidth},
         {"read", required_argument, nullptr, kRead},
         {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
     };
     ConvertOptions o;
@@ -196,14 +199,15 @@ ParseResult parse_options(int argc, char** argv, ConvertOptions* options, std::s
             break;
         case kHelp:
             return ParseResult::help;
+        case kVersion:
+            return ParseResult::version;
         default:
-            *error = c == ':' ? std::string("option ") + argv[optind - 1] + " needs a value"
-                              : std::string("unknown option ") + argv[optind - 1];
+            *error = option_problem(c, argv);
             return ParseResult::bad;
         }
     }
     if (argc - optind != 2) {
-        *error = argc - optind < 2 ? "needs IN and OUT (try --help)" : "too many names (try --help)";
+        *error = argc - optind < 2 ? "needs IN and OUT" : "too many names";
         return ParseResult::bad;
     }
     o.input = argv[optind];

@@ -35,7 +35,7 @@ OutputFormat format_from_name(const std::string& name);
 // OutputFormat by its --to name (pbm, pgm, ppm, png, tiff, img).
 OutputFormat format_from_word(const std::string& word);
 
-enum class ParseResult { convert, help, bad };
+enum class ParseResult { convert, help, version, bad };
 
 // Reads the command line into *options. bad: *error says why. An output
 // named .raw is an image file of raw rows unless --coded is given.

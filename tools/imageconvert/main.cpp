@@ -1,7 +1,14 @@
 // imageconvert IN OUT: see convert.h and --help.
 #include <cstdio>
 
+#include "cli/cli.h"
 #include "tools/imageconvert/convert.h"
+
+namespace {
+
+constexpr const char* kTool = "imageconvert";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -9,17 +16,14 @@ int main(int argc, char** argv)
     std::string error;
     switch (parse_options(argc, argv, &options, &error)) {
     case ParseResult::help:
-        std::fputs(usage_text(), stdout);
-        return 0;
+        return print_help(kTool, usage_text()) ? 0 : kExitFailure;
+    case ParseResult::version:
+        return print_version(kTool) ? 0 : kExitFailure;
     case ParseResult::bad:
-        std::fprintf(stderr, "imageconvert: %s\n", error.c_str());
-        return 2;
+        return usage_error(kTool, error);
     case ParseResult::convert:
         break;
     }
-    if (!convert_page(options, &error)) {
-        std::fprintf(stderr, "imageconvert: %s\n", error.c_str());
-        return 1;
-    }
+    if (!convert_page(options, &error)) return failure(kTool, error);
     return 0;
 }

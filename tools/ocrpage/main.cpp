@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "text/utf8.h"
+#include "cli/cli.h"
 #include "tools/fonts/character_set.h"
 #include "tools/fonts/font_output.h"
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/page_reader.h"
 #include "tools/ocrpage/json_output.h"
 #include "tools/ocrpage/learn.h"
+#include "tools/ocrpage/learned_match.h"
 #include "tools/ocrpage/mrz.h"
 #include "tools/ocrpage/mrz_json.h"
 #include "tools/ocrpage/mrz_reading.h"
@@ -35,8 +37,8 @@ constexpr int kDefaultRejectAbove = 40;
 constexpr size_t kConfusionsShown = 10;
 
 constexpr const char* kUsage =
-    "usage: ocrpage [options] FONT PAGE\n"
-    "       ocrpage --learn TRUTH [options] PAGE -o FONT\n"
+    "Usage: ocrpage [options] FONT PAGE\n"
+    "   or: ocrpage --learn TRUTH [options] PAGE -o FONT\n"
     "Reads the page image PAGE (PBM/PGM/PPM, PNG, TIFF, JPEG or the viewer's image file)\n"
     "with the font file FONT and writes its text, UTF-8, one line a text line.\n"
     "With --learn, makes a font from a page whose true text is in TRUTH.\n"
@@ -68,7 +70,10 @@ constexpr const char* kUsage =
     "                         histogram gives (Otsu's method) or, under uneven\n"
     "                         light, by its local light (Sauvola's method),\n"
     "                         whichever reads better\n"
-    "  -l, --learn TRUTH      learn a font from PAGE, whose text is in TRUTH\n"
+    "  -l, --learn TRUTH      learn a font from PAGE, whose text is in TRUTH; refused\n"
+    "                         (status 1, no font written) when the learned font\n"
+    "                         reads back less than half of the page's characters\n"
+    "                         as TRUTH has them\n"
     "  -M, --mrz              travel documents: read PAGE in the MRZ alphabet (A-Z,\n"
     "                         0-9, <), find every machine-readable zone (TD1: 3\n"
     "                         lines of 30; TD2: 2 of 36; TD3: 2 of 44; visas), apply\n"
@@ -80,6 +85,7 @@ constexpr const char* kUsage =
     "                         and \"valid\". Exit status 1 when a zone still fails\n"
     "                         a check, or none is found\n"
     "  -h, --help             this text\n"
+    "      --version          the version\n"
     "Each character is framed 32 x 32 on the font's baseline row and searched at\n"
     "position 0, then at the other eight positions, then once without the zone\n"
     "family test. Beyond that plain sequence, which misreads characters that hold\n"
@@ -101,23 +107,28 @@ constexpr const char* kUsage =
     "Exit status: 0 read (a page without ink reads as nothing), 1 an error, a\n"
     "rate above --max-cer or a zone failing its checks, 2 a usage error.\n";
 
+constexpr const char* kTool = "ocrpage";
+
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "ocrpage: %s\n", message.c_str());
-    return 1;
+    return failure(kTool, message);
 }
 
 int usage_error(const std::string& message)
 {
-    std::fprintf(stderr, "ocrpage: %s\n%s", message.c_str(), kUsage);
-    return 2;
+    return ::usage_error(kTool, message);
+}
+
+std::string shown_output(const std::string& path)
+{
+    return path == "-" ? std::string("standard output") : path;
 }
 
 bool read_text_file(const std::string& path, std::u32string* text, std::string* error)
 {
     FILE* in = std::fopen(path.c_str(), "rb");
     if (in == nullptr) {
-        *error = "cannot open " + path;
+        *error = system_reason(path, errno);
         return false;
     }
     std::string bytes;
@@ -125,9 +136,10 @@ bool read_text_file(const std::string& path, std::u32string* text, std::string* 
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
     const bool ok = !std::ferror(in);
+    const int cause = errno;
     std::fclose(in);
     if (!ok) {
-        *error = "cannot read " + path;
+        *error = system_reason(path, cause);
         return false;
     }
     if (!from_utf8(bytes, text, error)) {
@@ -141,11 +153,11 @@ bool write_file(const std::string& path, const std::string& bytes, std::string* 
 {
     OutputFile out;
     if (!out.open(path, error)) return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size() || !out.commit(error)) {
-        *error = "cannot write " + (error->empty() ? path : *error);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size()) {
+        *error = system_reason(shown_output(path), errno != 0 ? errno : EIO);
         return false;
     }
-    return true;
+    return out.commit(error);
 }
 
 bool parse_number(const char* text, double low, double high, double* value)
@@ -250,6 +262,15 @@ int learn_mode(const Options& o, const std::string& page_path)
     LearnReport report;
     if (!learn_font(page, truth, &report, &error)) return fail(error);
     for (const std::string& note : report.notes) std::fprintf(stderr, "ocrpage: %s\n", note.c_str());
+    // A truth of another page pairs lines by their lengths as well; what
+    // it teaches is read back wrong.
+    const LearnedMatch match = match_learned_font(page, truth);
+    if (!match.enough()) {
+        return fail(o.learn + ": the true text matches " + std::to_string(match.matched) + " of the " +
+                    std::to_string(match.page_characters) + " characters of " +
+                    (page_path == "-" ? std::string("the page") : page_path) +
+                    ", less than half; no font is written");
+    }
     if (!write_font_file(o.output, &error)) return fail(error);
     std::fprintf(stderr, "ocrpage: %s: %d references from %d characters of %d lines\n", o.output.c_str(),
                  report.references, report.characters, report.lines_used);
@@ -267,14 +288,15 @@ int main(int argc, char** argv)
         {"reject-mark", required_argument, nullptr, 'x'}, {"chars", required_argument, nullptr, 'c'},
         {"threshold", required_argument, nullptr, 'T'},   {"learn", required_argument, nullptr, 'l'},
         {"also", required_argument, nullptr, 'a'},        {"help", no_argument, nullptr, 'h'},
-        {"mrz", no_argument, nullptr, 'M'},
+        {"mrz", no_argument, nullptr, 'M'},               {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0}};
     Options o;
     bool output_given = false;
     int c;
     double value = 0;
     std::string error;
-    while ((c = getopt_long(argc, argv, "o:j:t:km:r:x:c:T:l:a:hM", long_options, nullptr)) != -1) {
+    opterr = 0;
+    while ((c = getopt_long(argc, argv, ":o:j:t:km:r:x:c:T:l:a:hM", long_options, nullptr)) != -1) {
         switch (c) {
         case 'o': o.output = optarg; output_given = true; break;
         case 'j': o.json = optarg; break;
@@ -305,8 +327,9 @@ int main(int argc, char** argv)
         case 'l': o.learn = optarg; break;
         case 'a': o.also.push_back(optarg); break;
         case 'M': o.mrz = true; break;
-        case 'h': std::fputs(kUsage, stdout); return 0;
-        default: std::fputs(kUsage, stderr); return 2;
+        case 'h': return print_help(kTool, kUsage) ? 0 : kExitFailure;
+        case 'V': return print_version(kTool) ? 0 : kExitFailure;
+        default: return usage_error(option_problem(c, argv));
         }
     }
     const int operands = argc - optind;

@@ -2,6 +2,7 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "text/utf8.h"
+#include "cli/cli.h"
 #include "tools/fonts/font_face.h"
 #include "tools/imageio/output_file.h"
 #include "tools/imageio/page_limits.h"
@@ -19,7 +21,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: textpage [options] FACE TEXT [FACE TEXT ...] -o PAGE\n"
+    "Usage: textpage [options] FACE TEXT [FACE TEXT ...] -o PAGE\n"
     "Sets the UTF-8 text in file TEXT (\"-\": standard input) in the font file FACE\n"
     "(TrueType, OpenType, BDF, PCF) and writes it as a bi-level page: PNG when PAGE\n"
     "ends in .png, else PBM (\"-\": standard output, PBM). More pairs set more\n"
@@ -31,27 +33,42 @@ constexpr const char* kUsage =
     "  -d, --dpi DPI          the page's resolution (default 300)\n"
     "  -m, --margin PX        blank pixels on every side (default: the pixel size)\n"
     "  -l, --line-spacing F   line height as a multiple of the pixel size (default 1.25)\n"
-    "  -h, --help             this text\n";
+    "  -h, --help             this text\n"
+    "      --version          the version\n"
+    "A TEXT of nothing but white space is refused: it would set a blank page.\n";
+
+constexpr const char* kTool = "textpage";
 
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "textpage: %s\n", message.c_str());
-    return 1;
+    return failure(kTool, message);
+}
+
+int bad_number(const char* option, const char* value, const char* range)
+{
+    return usage_error(kTool, std::string(option) + " needs a number from " + range + ", not '" + value + "'");
+}
+
+// Only white space would set a page with no ink on it.
+bool blank(const std::u32string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char32_t c) { return c == U' ' || (c >= U'\t' && c <= U'\r'); });
 }
 
 bool read_all(const std::string& path, std::string* text, std::string* error)
 {
     FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
     if (in == nullptr) {
-        *error = "cannot open " + path;
+        *error = system_reason(path, errno);
         return false;
     }
     char buffer[65536];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text->append(buffer, got);
     const bool ok = !std::ferror(in);
+    const int cause = errno;
     if (in != stdin) std::fclose(in);
-    if (!ok) *error = "cannot read " + path;
+    if (!ok) *error = system_reason(path == "-" ? "standard input" : path, cause);
     return ok;
 }
 
@@ -75,28 +92,30 @@ int main(int argc, char** argv)
         {"output", required_argument, nullptr, 'o'}, {"size", required_argument, nullptr, 's'},
         {"points", required_argument, nullptr, 'p'}, {"dpi", required_argument, nullptr, 'd'},
         {"margin", required_argument, nullptr, 'm'}, {"line-spacing", required_argument, nullptr, 'l'},
-        {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0}};
+        {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0}};
     std::string output;
     double size = 0, points = 10, dpi = 300, margin = -1;
     TextPageLayout layout;
     int c;
-    while ((c = getopt_long(argc, argv, "o:s:p:d:m:l:h", options, nullptr)) != -1) {
+    opterr = 0;
+    while ((c = getopt_long(argc, argv, ":o:s:p:d:m:l:h", options, nullptr)) != -1) {
         switch (c) {
         case 'o': output = optarg; break;
-        case 's': if (!number(optarg, 1, 1000, &size)) return fail("bad --size " + std::string(optarg)); break;
-        case 'p': if (!number(optarg, 0.5, 500, &points)) return fail("bad --points " + std::string(optarg)); break;
-        case 'd': if (!number(optarg, 10, 4800, &dpi)) return fail("bad --dpi " + std::string(optarg)); break;
-        case 'm': if (!number(optarg, 0, 10000, &margin)) return fail("bad --margin " + std::string(optarg)); break;
-        case 'l': if (!number(optarg, 0.5, 10, &layout.line_spacing)) return fail("bad --line-spacing " + std::string(optarg)); break;
-        case 'h': std::fputs(kUsage, stdout); return 0;
-        default: std::fputs(kUsage, stderr); return 2;
+        case 's': if (!number(optarg, 1, 1000, &size)) return bad_number("--size", optarg, "1 to 1000"); break;
+        case 'p': if (!number(optarg, 0.5, 500, &points)) return bad_number("--points", optarg, "0.5 to 500"); break;
+        case 'd': if (!number(optarg, 10, 4800, &dpi)) return bad_number("--dpi", optarg, "10 to 4800"); break;
+        case 'm': if (!number(optarg, 0, 10000, &margin)) return bad_number("--margin", optarg, "0 to 10000"); break;
+        case 'l': if (!number(optarg, 0.5, 10, &layout.line_spacing)) return bad_number("--line-spacing", optarg, "0.5 to 10"); break;
+        case 'h': return print_help(kTool, kUsage) ? 0 : kExitFailure;
+        case 'V': return print_version(kTool) ? 0 : kExitFailure;
+        default: return usage_error(kTool, option_problem(c, argv));
         }
     }
     const int operands = argc - optind;
-    if (operands < 2 || operands % 2 != 0 || output.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (operands < 2) return usage_error(kTool, "needs a FACE and its TEXT");
+    if (operands % 2 != 0) return usage_error(kTool, "a FACE without its TEXT: '" + std::string(argv[argc - 1]) + "'");
+    if (output.empty()) return usage_error(kTool, "needs -o PAGE");
     const unsigned pixel_size = size > 0 ? static_cast<unsigned>(size) : pixel_size_for(points, dpi);
     const int edge = margin < 0 ? static_cast<int>(pixel_size) : static_cast<int>(margin);
     const int gap = static_cast<int>(pixel_size * layout.line_spacing);
@@ -110,7 +129,9 @@ int main(int argc, char** argv)
         FontFace face;
         if (!face.open(argv[i], pixel_size, &error)) return fail(error);
         if (!read_all(argv[i + 1], &bytes, &error)) return fail(error);
-        if (!from_utf8(bytes, &text, &error)) return fail(std::string(argv[i + 1]) + ": " + error);
+        const std::string shown = std::string(argv[i + 1]) == "-" ? "standard input" : argv[i + 1];
+        if (!from_utf8(bytes, &text, &error)) return fail(shown + ": " + error);
+        if (blank(text)) return fail(shown + ": the text is empty; there is nothing to set");
         while (!text.empty() && text.back() == U'\n') text.pop_back();
         blocks.emplace_back();
         if (!render_text_page(face, text, layout, &blocks.back(), &error)) return fail(error);
@@ -136,7 +157,7 @@ int main(int argc, char** argv)
     const auto write = [&](FILE* f) { return png ? write_png(page, f, &error) : write_pbm(page, f, &error); };
     OutputFile out;
     if (!out.open(output, &error)) return fail(error);
-    if (!write(out.stream())) return fail(error);
+    if (!write(out.stream())) return fail((output == "-" ? std::string("standard output") : output) + ": " + error);
     if (!out.commit(&error)) return fail(error);
     return 0;
 }

@@ -1,5 +1,6 @@
-// The program's failures: one line on standard error naming the problem, a
-// non-zero exit status, and nothing left in the output's folder.
+// The program's failures: one line on standard error naming the problem
+// (status 1), or a usage error and the line that points to --help (status
+// 2), and nothing left in the output's folder.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -31,13 +32,14 @@ TEST_F(ErrorsTest, EachFailureIsOneLineAndLeavesNoOutput)
         const char* what;
         std::vector<std::string> arguments;
         std::string message;  // the line, after "fontbuild: "
+        bool usage = false;   // a usage error: the --help line follows
     };
     const std::string missing = folder.file("missing.ttf");
     const std::string notes = folder.file("notes.txt");
     const std::string cut = folder.file("cut.bdf");
     const Case cases[] = {
         {"unreadable font", {missing, out},
-         "cannot open font '" + missing + "': No such file or directory"},
+         missing + ": No such file or directory"},
         {"not a font", {notes, out},
          "'" + notes + "' is not a font FreeType can read (unknown file format)"},
         // FreeType's own text for the error, not its number.
@@ -55,34 +57,36 @@ TEST_F(ErrorsTest, EachFailureIsOneLineAndLeavesNoOutput)
         {"too many references", {"-c", "1-114", bdf, out},
          "the character set has 114 codes; a font file holds at most 113 references"},
         {"bad character set", {"-c", "65-300", bdf, out},
-         "code 300 is outside 1-253 (see fontbuild --help)"},
+         "code 300 is outside 1-253", true},
         {"bad size", {"--size", "big", bdf, out},
-         "size 'big' is not a pixel size from 1 to 1000 (see fontbuild --help)"},
-        {"unknown option", {"--colour", bdf, out}, "unknown option '--colour' (see fontbuild --help)"},
-        {"one file", {bdf}, "expected an input and an output file (see fontbuild --help)"},
+         "size 'big' is not a pixel size from 1 to 1000", true},
+        {"unknown option", {"--colour", bdf, out}, "unknown option '--colour'", true},
+        {"option without its value", {bdf, out, "--size"}, "option '--size' needs a value", true},
+        {"one file", {bdf}, "expected an input and an output file", true},
         {"size for a sheet", {"--sheet", "-s", "16", bdf, folder.file("out.png")},
-         "--size builds a font; a sheet draws one already built (see fontbuild --help)"},
-        {"scale without a sheet", {"--scale", "3", bdf, out}, "--scale needs --sheet (see fontbuild --help)"},
+         "--size builds a font; a sheet draws one already built", true},
+        {"scale without a sheet", {"--scale", "3", bdf, out}, "--scale needs --sheet", true},
         {"no folder for the output", {"-c", "73", bdf, folder.file("none/out.fnt")},
-         "cannot write " + folder.file("none/out.fnt") + ": No such file or directory"},
+         folder.file("none/out.fnt") + ": No such file or directory"},
         {"empty output name", {"-c", "73", bdf, ""}, "no name for the font file"},
         {"empty sheet name", {"--sheet", source_path("samples/ocr-a.fnt"), ""}, "no name for the sheet"},
         {"output is a folder", {"-c", "73", bdf, folder.path().string()},
-         "cannot write " + folder.path().string() + ": Is a directory"},
+         folder.path().string() + ": Is a directory"},
         {"sheet of a file that is not a font", {"--sheet", notes, folder.file("out.png")},
-         "'" + notes + "' is not a valid font file: no end mark within its first 113 references"},
+         notes + ": not a valid font file: no end mark within its first 113 references"},
         {"sheet of a missing font", {"--sheet", missing, folder.file("out.png")},
-         "cannot open font file '" + missing + "': No such file or directory"},
+         missing + ": No such file or directory"},
         // The finished font renamed into place would replace its source.
         {"output is the input", {"-c", "73", bdf, folder.file("./blocks.bdf")},
-         "output '" + folder.file("./blocks.bdf") + "' is the input file itself (see fontbuild --help)"},
+         "output '" + folder.file("./blocks.bdf") + "' is the input file itself", true},
     };
     const std::vector<std::string> inputs = folder.names();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ProgramRun run = run_fontbuild(c.arguments);
-        EXPECT_NE(run.status, 0);
-        EXPECT_EQ(run.err, "fontbuild: " + c.message + "\n");
+        EXPECT_EQ(run.status, c.usage ? 2 : 1);
+        EXPECT_EQ(run.err, "fontbuild: " + c.message + "\n" +
+                               (c.usage ? "Try 'fontbuild --help' for more information.\n" : ""));
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(folder.names(), inputs);  // no output, no temporary
     }

@@ -123,8 +123,7 @@ TEST_F(SheetTest, SheetNeedsAKnownEnding)
 {
     const ProgramRun run = run_fontbuild({"--sheet", font, folder.file("sheet.gif")});
     EXPECT_NE(run.status, 0);
-    EXPECT_EQ(run.err, "fontbuild: cannot tell the sheet's format from '" + folder.file("sheet.gif") +
-                           "': name it .png or .pbm\n");
+    EXPECT_EQ(run.err, "fontbuild: " + folder.file("sheet.gif") + ": cannot tell the sheet's format; name it .png or .pbm\n");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"blocks.bdf", "blocks.fnt"}));
 }
 

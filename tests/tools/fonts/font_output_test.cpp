@@ -129,9 +129,9 @@ TEST_F(FontOutputTest, ReadingRefusesFilesWithoutAnEndMark)
     write_bytes(path, std::string(144 * 3, '\0'));
     std::string error;
     EXPECT_FALSE(read_font_file(path, &error));
-    EXPECT_EQ(error, "'" + path + "' is not a valid font file: no end mark within its first 113 references");
+    EXPECT_EQ(error, path + ": not a valid font file: no end mark within its first 113 references");
     EXPECT_FALSE(read_font_file(folder.path().string(), &error));
-    EXPECT_EQ(error, "cannot read font file '" + folder.path().string() + "': Is a directory");
+    EXPECT_EQ(error, folder.path().string() + ": Is a directory");
 }
 
 }  // namespace

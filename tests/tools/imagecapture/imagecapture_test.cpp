@@ -354,7 +354,7 @@ TEST_F(ImageCapture, UsageErrors)
         std::vector<std::string> args;
         std::vector<std::string> env;
         std::string err_start;
-        size_t lines;  // a usage error adds the --help hint
+        size_t lines;  // a usage error (status 2) adds the --help hint
     };
     const Case cases[] = {
         {"no page", {}, {}, "imagecapture: no page", 2},
@@ -367,7 +367,7 @@ TEST_F(ImageCapture, UsageErrors)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ProgramRun r = run(c.args, "x.img\r", c.env);
-        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.status, c.lines == 2 ? 2 : 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << r.err;
         EXPECT_EQ(static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n')), c.lines) << r.err;
@@ -375,7 +375,7 @@ TEST_F(ImageCapture, UsageErrors)
     }
     const ProgramRun help = run({"--help"}, "");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: imagecapture [PAGE.pbm]\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: imagecapture [PAGE.pbm]\n", 0), 0u);
 }
 
 // In a terminal: the name typed and corrected with Backspace, the report,

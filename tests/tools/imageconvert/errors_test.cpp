@@ -43,7 +43,11 @@ protected:
         const ProgramResult r = run(arguments, redirect);
         EXPECT_EQ(r.status, status) << arguments;
         EXPECT_EQ(r.error_text.rfind("imageconvert: ", 0), 0u) << arguments << ": " << r.error_text;
-        EXPECT_EQ(std::count(r.error_text.begin(), r.error_text.end(), '\n'), 1) << r.error_text;
+        // A usage error (status 2) adds the line that points to --help.
+        const std::string hint = "\nTry 'imageconvert --help' for more information.\n";
+        const bool usage = status == 2;
+        EXPECT_EQ(std::count(r.error_text.begin(), r.error_text.end(), '\n'), usage ? 2 : 1) << r.error_text;
+        EXPECT_TRUE(!usage || r.error_text.ends_with(hint)) << r.error_text;
         EXPECT_NE(r.error_text.find(part), std::string::npos) << arguments << ": " << r.error_text;
         EXPECT_EQ(entries(), before) << arguments;
         EXPECT_EQ(slurp(path("old.img")), "old contents");
@@ -97,7 +101,7 @@ TEST_F(ConvertErrorsTest, BadCommandLines)
         {"--tiff-compression 4 good.pbm out.tif", "'4'"},
         {"--read both good.pbm out.img", "'both'"},
         {"--width 0 good.pbm out.pbm", "width '0'"},
-        {"--bogus good.pbm out.img", "unknown option --bogus"},
+        {"--bogus good.pbm out.img", "unknown option '--bogus'"},
         {"--to", "needs a value"},
         {"good.pbm", "needs IN and OUT"},
         {"good.pbm a.img b.img", "too many"},

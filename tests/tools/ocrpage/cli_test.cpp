@@ -80,14 +80,14 @@ TEST_F(OcrpageCli, DevicesAreWrittenInPlace)
     for (const std::string& args : std::vector<std::string>{"-o " + path("full"), "--json " + path("full") + " -o -"}) {
         const Outcome r = run(args + " " + font() + " " + page);
         EXPECT_EQ(r.status, 1) << args;
-        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("full: No space left on device"), std::string::npos) << r.err;
         struct stat info;
         ASSERT_EQ(lstat(path("full").c_str(), &info), 0);
         EXPECT_TRUE(S_ISLNK(info.st_mode));
     }
     const Outcome learn = run("--learn " + sample("page-ocrb.txt") + " " + page + " -o " + path("full"));
     EXPECT_EQ(learn.status, 1);
-    EXPECT_NE(learn.err.find("cannot write"), std::string::npos) << learn.err;
+    EXPECT_NE(learn.err.find("full: No space left on device"), std::string::npos) << learn.err;
     struct stat info;
     ASSERT_EQ(lstat(path("full").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -100,7 +100,10 @@ TEST_F(OcrpageCli, UsageErrors)
                                    "--learn t.txt --max-cer 5 -o f.fnt a.pbm"}) {
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.err.find("usage: ocrpage"), std::string::npos) << args;
+        // What is wrong and where to look, never the whole help.
+        EXPECT_EQ(r.err.rfind("ocrpage: ", 0), 0u) << r.err;
+        EXPECT_TRUE(r.err.ends_with("\nTry 'ocrpage --help' for more information.\n")) << r.err;
+        EXPECT_EQ(lines_of(r.err), 2) << r.err;
     }
     const Outcome help = run("--help");
     EXPECT_EQ(help.status, 0);
@@ -229,6 +232,50 @@ TEST_F(OcrpageCli, LearnWritesAFontOrNothing)
     EXPECT_NE(access(path("none.fnt").c_str(), F_OK), 0);
     r = run("--learn " + truth + " " + page + " -o " + path("no-such-folder/learned.fnt"));
     EXPECT_EQ(r.status, 1);
+}
+
+// The truth of another page pairs lines by their lengths too: the invoice's
+// first line has as many characters as a zone line. What that teaches the
+// learned font reads back wrong, and nothing is written; the truth of the
+// two-face page's zones still covers more than half of the page alone.
+TEST_F(OcrpageCli, LearnRefusesATruthThatMatchesLessThanHalfThePage)
+{
+    const std::string page = sample("page-ocrb.png");
+    if (access(page.c_str(), R_OK) != 0) GTEST_SKIP() << "no sample page";
+    write("learned.fnt", "old");
+    const Outcome r = run("--learn " + sample("invoice.txt") + " " + page + " -o " + path("learned.fnt"));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(slurp(path("learned.fnt")), "old");
+    const std::string says = "ocrpage: " + sample("invoice.txt") + ": the true text matches ";
+    const size_t at = r.err.rfind(says);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    unsigned matched = 0, characters = 0;
+    ASSERT_EQ(std::sscanf(r.err.c_str() + at + says.size(), "%u of the %u characters of", &matched, &characters), 2);
+    EXPECT_EQ(characters, 178u);
+    EXPECT_LT(matched * 2, characters);
+    EXPECT_TRUE(r.err.ends_with(" characters of " + page + ", less than half; no font is written\n")) << r.err;
+
+    const Outcome part = run("--learn " + sample("page-ocrb.txt") + " " + sample("travel-invoice.png") + " -o " +
+                             path("zones.fnt"));
+    EXPECT_EQ(part.status, 0) << part.err;
+}
+
+// What the validation lets through but no font writer makes is no font to
+// read with.
+TEST_F(OcrpageCli, WhatOnlyLooksLikeAFontIsRefused)
+{
+    write_page("blank.pbm", Bitmap(20, 10));
+    write("tail.fnt", slurp(font()) + "tail");
+    const Outcome r = run(path("tail.fnt") + " " + path("blank.pbm"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ocrpage: " + path("tail.fnt") + ": not an OCR font file: 4 bytes follow its end mark at offset " +
+                         std::to_string(slurp(font()).size() - 1) + "\n");
+    const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (access(face.c_str(), R_OK) != 0) return;
+    const Outcome truetype = run(face + " " + path("blank.pbm"));
+    EXPECT_EQ(truetype.status, 1);
+    EXPECT_NE(truetype.err.find(face + ": not an OCR font file: its header"), std::string::npos) << truetype.err;
 }
 
 }  // namespace

@@ -286,7 +286,7 @@ TEST_F(OcrpageMrzCli, LearningIsNotReadingZones)
     const CliOutcome r = run("--learn " + path("truth.txt") + " --mrz " + page + " -o " + path("learned.fnt"));
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--mrz"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("usage: ocrpage"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Try 'ocrpage --help'"), std::string::npos) << r.err;
     EXPECT_NE(access(path("learned.fnt").c_str(), F_OK), 0);
 }
 
