@@ -10,28 +10,6 @@
 
 namespace {
 
-void find_look_alikes(LookAlikeTable* table, uint16_t slot)
-{
-    table->known[slot] = true;
-    table->count[slot] = 0;
-    const ReferenceRecord& a = ocr_record(slot);
-    const int ink_a = reference_ink(a);
-    const BestMatch saved = ocr.best;
-    for (uint16_t o = 0; o < ocr.record_count && table->count[slot] < LookAlikeTable::kMostLookAlikes; ++o) {
-        const ReferenceRecord& b = ocr_record(o);
-        if (o == slot || ocr_find_reference(b.code) != o || b.code == a.code) continue;
-        if (std::abs(a.ink_height - b.ink_height) >= 2 || std::abs(a.ink_width - b.ink_width) >= 2) continue;
-        // Shapes whose ink differs by a quarter are never this near; measuring
-        // them would cost a pair each.
-        const int ink_b = reference_ink(b);
-        if (std::abs(ink_a - ink_b) * 4 > std::max(ink_a, ink_b)) continue;
-        ocr_load_sample(reinterpret_cast<const uint8_t*>(b.bitmap), 0, 32, kFrameSide, 4);
-        ocr.best.match_error = 0xFF;
-        if (pair_total(slot) <= kLookAlikeTotal) table->other[slot][table->count[slot]++] = o;
-    }
-    ocr.best = saved;
-}
-
 uint32_t shifted_row(const SampleFrame& f, int32_t y, int32_t dx)
 {
     if (y < 0 || y >= kFrameSide) return 0;
@@ -65,6 +43,52 @@ int pixels_apart(const SampleFrame& frame, const ReferenceRecord& ref)
     return best;
 }
 
+bool is_digit_code(uint8_t code)
+{
+    return code >= '0' && code <= '9';
+}
+
+bool is_letter_code(uint8_t code)
+{
+    return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+}
+
+bool other_kinds(uint8_t a, uint8_t b)
+{
+    return (is_digit_code(a) && is_letter_code(b)) || (is_letter_code(a) && is_digit_code(b));
+}
+
+void find_look_alikes(LookAlikeTable* table, uint16_t slot)
+{
+    table->known[slot] = true;
+    table->count[slot] = 0;
+    table->same_drawing[slot] = kNoRecord;
+    const ReferenceRecord& a = ocr_record(slot);
+    const int ink_a = reference_ink(a);
+    const BestMatch saved = ocr.best;
+    for (uint16_t o = 0; o < ocr.record_count && table->count[slot] < LookAlikeTable::kMostLookAlikes; ++o) {
+        const ReferenceRecord& b = ocr_record(o);
+        if (o == slot || ocr_find_reference(b.code) != o || b.code == a.code) continue;
+        if (std::abs(a.ink_height - b.ink_height) >= 2 || std::abs(a.ink_width - b.ink_width) >= 2) continue;
+        // Shapes whose ink differs by a quarter are never this near; measuring
+        // them would cost a pair each.
+        const int ink_b = reference_ink(b);
+        if (std::abs(ink_a - ink_b) * 4 > std::max(ink_a, ink_b)) continue;
+        ocr_load_sample(reinterpret_cast<const uint8_t*>(b.bitmap), 0, 32, kFrameSide, 4);
+        ocr.best.match_error = 0xFF;
+        if (pair_total(slot) > kLookAlikeTotal) continue;
+        table->other[slot][table->count[slot]++] = o;
+        SampleFrame drawn;
+        std::copy(std::begin(a.bitmap), std::end(a.bitmap), drawn.rows);
+        if (table->same_drawing[slot] == kNoRecord && other_kinds(a.code, b.code) &&
+            pixels_apart(drawn, b) <= kSameDrawingPixels * kFarWeight)
+            table->same_drawing[slot] = o;
+    }
+    ocr.best = saved;
+}
+
+
+
 }  // namespace
 
 void forget_look_alikes(LookAlikeTable* table)
@@ -78,6 +102,13 @@ uint8_t look_alikes_of(LookAlikeTable* table, uint16_t slot, const uint16_t** ot
     if (!table->known[slot]) find_look_alikes(table, slot);
     *others = table->other[slot];
     return table->count[slot];
+}
+
+uint16_t same_drawing_of(LookAlikeTable* table, uint16_t slot)
+{
+    const uint16_t* others = nullptr;
+    if (look_alikes_of(table, slot, &others) == 0) return kNoRecord;
+    return table->same_drawing[slot];
 }
 
 uint16_t look_alike_by_pixels(LookAlikeTable* table, uint16_t slot, const SampleFrame& frame)

@@ -18,6 +18,7 @@ struct LookAlikeTable {
     bool known[kWholeSlots] = {};
     uint8_t count[kWholeSlots] = {};
     uint16_t other[kWholeSlots][kMostLookAlikes] = {};
+    uint16_t same_drawing[kWholeSlots] = {};  // see same_drawing_of
 };
 
 // Forgets every look-alike found: the font in the engine has changed.
@@ -35,3 +36,11 @@ uint8_t look_alikes_of(LookAlikeTable* table, uint16_t slot, const uint16_t** ot
 // whichever is more.
 constexpr int kLeastPixelsApart = 4;
 uint16_t look_alike_by_pixels(LookAlikeTable* table, uint16_t slot, const SampleFrame& frame);
+
+// A look-alike drawn as the reference in `slot` is, to within
+// kSameDrawingPixels, and of the other kind (a digit for a letter, a letter
+// for a digit): a font built from a face at 32 pixels can draw "l" and "1"
+// alike. No pixel of a page tells them apart, only the word they stand
+// in. kNoRecord when there is none.
+constexpr int kSameDrawingPixels = 2;
+uint16_t same_drawing_of(LookAlikeTable* table, uint16_t slot);

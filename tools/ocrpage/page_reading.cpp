@@ -255,8 +255,33 @@ void decide_by_pieces(PageReading* reading, const FontGeometry& font)
     }
 }
 
+// How the word around character i of a line leans: the letters in it
+// less its digits, the character itself and others drawn alike left out.
+int word_leaning(PageReading* reading, const PageLine& line, uint32_t i)
+{
+    const PageLayout& layout = reading->layout;
+    int leaning = 0;
+    const auto count = [&](uint32_t k) {
+        const CharReading& r = reading->chars[line.first_char + k];
+        if (r.how == HowFound::rejected || r.noise) return;
+        if (same_drawing_of(&reading->look_alikes, r.record) != kNoRecord) return;
+        const char32_t c = r.character;
+        leaning += ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z')) - (c >= U'0' && c <= U'9');
+    };
+    for (uint32_t k = i; k > 0 && layout.chars[line.first_char + k].spaces_before == 0; --k) count(k - 1);
+    for (uint32_t k = i + 1; k < line.char_count && layout.chars[line.first_char + k].spaces_before == 0; ++k)
+        count(k);
+    return leaning;
+}
+
+bool is_letter(char32_t c)
+{
+    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+}
+
 // Characters read as a reference that has look-alikes in the font are
-// decided between them by the frame's own pixels.
+// decided between them by the frame's own pixels; between two drawn alike
+// (one a letter, the other a digit), by the word they stand in.
 void decide_look_alikes(PageReading* reading, const FontGeometry& font)
 {
     const PageLayout& layout = reading->layout;
@@ -270,8 +295,15 @@ void decide_look_alikes(PageReading* reading, const FontGeometry& font)
             if (look_alikes_of(&reading->look_alikes, r.record, &others) == 0) continue;
             const int32_t under = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
             const SampleFrame frame = frame_page_character(layout, under, c, r.scale, font.baseline_row);
-            const uint16_t slot = look_alike_by_pixels(&reading->look_alikes, r.record, frame);
-            if (slot == r.record) continue;
+            uint16_t slot = look_alike_by_pixels(&reading->look_alikes, r.record, frame);
+            if (slot == r.record) {
+                const uint16_t alike = same_drawing_of(&reading->look_alikes, r.record);
+                if (alike == kNoRecord) continue;
+                const int leaning = word_leaning(reading, line, i);
+                const bool letter = is_letter(r.character);
+                if ((leaning > 0 && !letter) || (leaning < 0 && letter)) slot = alike;
+                if (slot == r.record) continue;
+            }
             const ReferenceRecord& ref = ocr_record(slot);
             r.record = slot;
             r.code = ref.code;

@@ -8,6 +8,8 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
+#include "tools/fontbuild/font_builder.h"
+#include "tools/fonts/character_set.h"
 #include "tools/fonts/font_face.h"
 #include "tools/ocrpage/look_alikes.h"
 #include "tools/ocrpage/page_reading.h"
@@ -18,6 +20,7 @@
 namespace {
 
 const char* const kDejaVuMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+const char* const kNimbusMono = "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf";
 
 void prepare(const char* font, FontGeometry* geometry)
 {
@@ -104,6 +107,44 @@ TEST(OcrpageLookAlikes, DejaVuMonoDigitsAndCapitalsRead)
         ASSERT_TRUE(render_text_page(face, text, TextPageLayout{}, &page, &error)) << error;
         FontGeometry geometry;
         prepare("samples/dejavu-sans-mono.fnt", &geometry);
+        read_page(page, geometry, ReadOptions{40}, &reading);
+        EXPECT_EQ(reading_text(reading, "?"), expected) << size;
+    }
+}
+
+// Nimbus Mono's "l" and "1", built into a font at 32 pixels as fontbuild
+// builds it, are one drawing: the word they stand in decides.
+TEST(OcrpageLookAlikes, LettersAndDigitsDrawnAlikeGoByTheirWord)
+{
+    if (access(kNimbusMono, R_OK) != 0) GTEST_SKIP();
+    ocr = OcrEngine{};
+    std::string error;
+    BuildRequest request;
+    request.font_path = kNimbusMono;
+    ASSERT_TRUE(parse_character_set(kPrintableAscii, &request.characters, &error)) << error;
+    BuildResult built;
+    ASSERT_TRUE(build_font(request, &built, &error)) << error;
+    FontGeometry geometry;
+    ASSERT_TRUE(prepare_loaded_font({}, &geometry, &error)) << error;
+    static LookAlikeTable table;
+    forget_look_alikes(&table);
+    const uint16_t ell = ocr_find_reference('l'), one = ocr_find_reference('1');
+    ASSERT_EQ(same_drawing_of(&table, ell), one);
+    EXPECT_EQ(same_drawing_of(&table, one), ell);
+    EXPECT_EQ(same_drawing_of(&table, ocr_find_reference('A')), kNoRecord);
+
+    const std::u32string text =
+        U"call 1911 will fill 2011 lilt\n"
+        U"bill 101 all 11 ball 1.5 hello\n";
+    std::string expected;
+    for (char32_t c : text) expected += static_cast<char>(c);
+    static PageReading reading;
+    // 12 points at 200 dpi, 10 points at 300 dpi.
+    for (unsigned size : {33u, 42u}) {
+        FontFace face;
+        Bitmap page;
+        ASSERT_TRUE(face.open(kNimbusMono, size, &error)) << error;
+        ASSERT_TRUE(render_text_page(face, text, TextPageLayout{}, &page, &error)) << error;
         read_page(page, geometry, ReadOptions{40}, &reading);
         EXPECT_EQ(reading_text(reading, "?"), expected) << size;
     }
