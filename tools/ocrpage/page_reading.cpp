@@ -151,8 +151,15 @@ Quality quality_of(const CharReading* r, uint32_t n)
 // Sums for a least-squares fit of the characters' heights on the page
 // against their references' ink heights.
 struct HeightSums {
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-    void add(const HeightSums& o) { n += o.n, sx += o.sx, sy += o.sy, sxx += o.sxx, sxy += o.sxy; }
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+    void add(const HeightSums& o) { n += o.n, sx += o.sx, sy += o.sy, sxx += o.sxx, sxy += o.sxy, syy += o.syy; }
+    // The mean square of the heights' misses from `f`.
+    double mean_square_miss(const HeightFit& f) const
+    {
+        const double a = f.rows_per_font_pixel, b = f.added;
+        const double sse = syy - 2 * a * sxy - 2 * b * sy + a * a * sxx + 2 * a * b * sx + n * b * b;
+        return n > 0 ? std::max(0.0, sse) / n : 0;
+    }
     // No fit from a few characters, or from references whose heights lie
     // within a pixel of each other.
     HeightFit fit() const
@@ -181,7 +188,7 @@ HeightSums height_sums(const PageLayout& layout, const PageLine& line, double te
         const Box& b = layout.chars[line.first_char + i].box;
         const double x = ref.ink_height, y = b.height();
         if (r.total > ref.accept_limit || b.height() * 2 < text_height || x == 0) continue;
-        s.n += 1, s.sx += x, s.sy += y, s.sxx += x * x, s.sxy += x * y;
+        s.n += 1, s.sx += x, s.sy += y, s.sxx += x * x, s.sxy += x * y, s.syy += y * y;
     }
     return s;
 }
@@ -190,6 +197,10 @@ HeightSums height_sums(const PageLayout& layout, const PageLine& line, double te
 // between them by their height on the page, as the line's other characters
 // (or the page's, when the line's cannot) tell what each reference's height
 // comes to there.
+// How much worse (in rows, root mean square) the page's fit may meet a
+// line's heights than the line's own and still serve it.
+constexpr double kFitSlack = 0.5;
+
 void decide_twins(PageReading* reading, const std::vector<double>& heights)
 {
     const PageLayout& layout = reading->layout;
@@ -203,8 +214,14 @@ void decide_twins(PageReading* reading, const std::vector<double>& heights)
     const HeightFit page_fit = page.fit();
     for (size_t l = 0; l < layout.lines.size(); ++l) {
         const PageLine& line = layout.lines[l];
+        // A line's own fit, from its few characters of nearly one height,
+        // is steep or flat by a pixel's noise; the page's serves every line
+        // that it fits nearly as well (all but another face or size).
         HeightFit fit = sums[l].fit();
-        if (!(fit.rows_per_font_pixel > 0)) fit = page_fit;
+        if (page_fit.rows_per_font_pixel > 0 &&
+            (!(fit.rows_per_font_pixel > 0) ||
+             std::sqrt(sums[l].mean_square_miss(page_fit)) <= std::sqrt(sums[l].mean_square_miss(fit)) + kFitSlack))
+            fit = page_fit;
         if (!(fit.rows_per_font_pixel > 0)) continue;
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];

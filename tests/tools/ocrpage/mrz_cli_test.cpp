@@ -227,21 +227,6 @@ TEST_F(OcrpageMrzCli, GreyPhotographTakenAskew)
     }
 }
 
-// A page made small as a camera makes it: each square of `factor` pixels
-// averaged into one.
-Greymap reduced(const Greymap& g, uint32_t factor)
-{
-    Greymap out(g.width / factor, g.height / factor);
-    for (uint32_t y = 0; y < out.height; ++y)
-        for (uint32_t x = 0; x < out.width; ++x) {
-            uint32_t sum = 0;
-            for (uint32_t dy = 0; dy < factor; ++dy)
-                for (uint32_t dx = 0; dx < factor; ++dx) sum += g.row(y * factor + dy)[x * factor + dx];
-            out.row(y)[x] = static_cast<uint8_t>((sum + factor * factor / 2) / (factor * factor));
-        }
-    return out;
-}
-
 // Fine wavy lines of a security print laid over the page, as dark as `line`.
 void lay_pattern(Greymap* g, uint8_t line)
 {

@@ -54,6 +54,21 @@ inline Greymap grey_page(const Bitmap& page, uint8_t ink, uint8_t paper = 255, i
     return out;
 }
 
+// A page made small as a scanner or camera makes it: each square of
+// `factor` pixels averaged into one, its edges grey.
+inline Greymap reduced(const Greymap& g, uint32_t factor)
+{
+    Greymap out(g.width / factor, g.height / factor);
+    for (uint32_t y = 0; y < out.height; ++y)
+        for (uint32_t x = 0; x < out.width; ++x) {
+            uint32_t sum = 0;
+            for (uint32_t dy = 0; dy < factor; ++dy)
+                for (uint32_t dx = 0; dx < factor; ++dx) sum += g.row(y * factor + dy)[x * factor + dx];
+            out.row(y)[x] = static_cast<uint8_t>((sum + factor * factor / 2) / (factor * factor));
+        }
+    return out;
+}
+
 inline void write_pbm_file(const std::string& path, const Bitmap& page)
 {
     FILE* f = std::fopen(path.c_str(), "wb");

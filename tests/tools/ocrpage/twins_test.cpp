@@ -8,7 +8,9 @@
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
 #include "tests/tools/ocrpage/draw.h"
+#include "tests/tools/ocrpage/text_pages.h"
 #include "tools/fonts/font_face.h"
+#include "tools/imageio/page_image.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/text_output.h"
@@ -83,7 +85,7 @@ TEST(OcrpageTwins, PagesOfZerosAndOsRead)
     std::string expected;
     for (char32_t c : text) expected += static_cast<char>(c);
     static PageReading reading;
-    for (unsigned size : {32u, 42u, 60u}) {
+    for (unsigned size : {32u, 42u, 55u, 60u, 83u}) {
         FontFace face;
         std::string error;
         Bitmap page;
@@ -94,5 +96,27 @@ TEST(OcrpageTwins, PagesOfZerosAndOsRead)
             read_page(bold ? thicker(page) : page, geometry, ReadOptions{40}, &reading);
             EXPECT_EQ(reading_text(reading, "?"), expected) << size << (bold ? " bold" : "");
         }
+    }
+}
+
+// Scans of a line of capitals and "0"s at 300 to 600 dpi, cut from grey:
+// each line's few heights of nearly one size make a poor fit of their own,
+// and the page's decides.
+TEST(OcrpageTwins, ScannedLinesOfCapitalsTakeThePagesFit)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text =
+        U"ODONNELL<ODONNELL<<BODIL<OSKAR<<<<<<<<<<<<<\n"
+        U"1000 OX, 2040 COWS, 0 GOATS, 3009 HENS\n"
+        U"BOOK OF ORDERS: 0808 ROOMS OF 0 DOORS\n"
+        U"L898902C36UTO7408122F1204159ZE184226B<<<<<10\n";
+    std::string expected;
+    for (char32_t c : text) expected += static_cast<char>(c);
+    static PageReading reading;
+    for (unsigned size : {168u, 224u, 332u}) {
+        const Greymap grey = reduced(grey_page(ocrb_page(text, size), 30, 240), 4);
+        const FontGeometry geometry = prepare("samples/ocr-b.fnt");
+        read_page(threshold_grey(grey, 135), geometry, ReadOptions{40}, &reading);
+        EXPECT_EQ(reading_text(reading, "?"), expected) << size / 4;
     }
 }
