@@ -148,22 +148,45 @@ Quality quality_of(const CharReading* r, uint32_t n)
     return q;
 }
 
-// Sums for a least-squares fit of the characters' heights on the page
-// against their references' ink heights.
-struct HeightSums {
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
-    void add(const HeightSums& o) { n += o.n, sx += o.sx, sy += o.sy, sxx += o.sxx, sxy += o.sxy, syy += o.syy; }
-    // The mean square of the heights' misses from `f`.
+// The characters' heights on the page against their references' ink
+// heights, for a least-squares fit: page rows = a x reference rows + b.
+struct HeightPoints {
+    std::vector<std::pair<double, double>> points;  // (reference rows, page rows)
+
+    void add(const HeightPoints& o) { points.insert(points.end(), o.points.begin(), o.points.end()); }
     double mean_square_miss(const HeightFit& f) const
     {
-        const double a = f.rows_per_font_pixel, b = f.added;
-        const double sse = syy - 2 * a * sxy - 2 * b * sy + a * a * sxx + 2 * a * b * sx + n * b * b;
-        return n > 0 ? std::max(0.0, sse) / n : 0;
+        double sum = 0;
+        for (const auto& [x, y] : points) sum += (y - f.predict_rows(x)) * (y - f.predict_rows(x));
+        return points.empty() ? 0 : sum / static_cast<double>(points.size());
     }
-    // No fit from a few characters, or from references whose heights lie
-    // within a pixel of each other.
+    // Fitted once, then again without the points that the first fit
+    // misses by far: a filler of another cut than the font's ("<" printed
+    // flatter) does not grow with the size as the letters do, and bends
+    // the fit its few points lie far off.
     HeightFit fit() const
     {
+        const HeightFit first = least_squares(-1);
+        if (!(first.rows_per_font_pixel > 0)) return first;
+        const double far = std::max(kFarMiss, kFarMisses * std::sqrt(mean_square_miss(first)));
+        const HeightFit second = least_squares(far, &first);
+        return second.rows_per_font_pixel > 0 ? second : first;
+    }
+
+private:
+    static constexpr double kFarMiss = 1.5;
+    static constexpr double kFarMisses = 2.5;
+
+    // No fit from a few characters, or from references whose heights lie
+    // within a pixel of each other. With `from`, only the points it misses
+    // by at most `far` count.
+    HeightFit least_squares(double far, const HeightFit* from = nullptr) const
+    {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const auto& [x, y] : points) {
+            if (from != nullptr && std::abs(y - from->predict_rows(x)) > far) continue;
+            n += 1, sx += x, sy += y, sxx += x * x, sxy += x * y;
+        }
         HeightFit f;
         const double spread = n * sxx - sx * sx;
         if (n < 6 || spread < n * n) return f;
@@ -176,11 +199,11 @@ struct HeightSums {
 
 // A line's characters read that have no twins and that the reference read
 // covers within its accept limit, both sides.
-HeightSums height_sums(const PageLayout& layout, const PageLine& line, double text_height, TwinTable* twins,
-                       const CharReading* readings)
+HeightPoints height_points(const PageLayout& layout, const PageLine& line, double text_height, TwinTable* twins,
+                           const CharReading* readings)
 {
     const uint16_t* none = nullptr;
-    HeightSums s;
+    HeightPoints s;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const CharReading& r = readings[i];
         if (r.how == HowFound::rejected || twins_of(twins, r.record, &none) != 0) continue;
@@ -188,26 +211,27 @@ HeightSums height_sums(const PageLayout& layout, const PageLine& line, double te
         const Box& b = layout.chars[line.first_char + i].box;
         const double x = ref.ink_height, y = b.height();
         if (r.total > ref.accept_limit || b.height() * 2 < text_height || x == 0) continue;
-        s.n += 1, s.sx += x, s.sy += y, s.sxx += x * x, s.sxy += x * y, s.syy += y * y;
+        s.points.push_back({x, y});
     }
     return s;
 }
+
+// How much worse (in rows, root mean square) the page's fit may meet a
+// line's heights than the line's own and still serve it.
+constexpr double kFitSlack = 0.5;
 
 // Characters read as a reference that has twins in the font are decided
 // between them by their height on the page, as the line's other characters
 // (or the page's, when the line's cannot) tell what each reference's height
 // comes to there.
-// How much worse (in rows, root mean square) the page's fit may meet a
-// line's heights than the line's own and still serve it.
-constexpr double kFitSlack = 0.5;
 
 void decide_twins(PageReading* reading, const std::vector<double>& heights)
 {
     const PageLayout& layout = reading->layout;
-    std::vector<HeightSums> sums;
-    HeightSums page;
+    std::vector<HeightPoints> sums;
+    HeightPoints page;
     for (size_t l = 0; l < layout.lines.size(); ++l) {
-        sums.push_back(height_sums(layout, layout.lines[l], heights[l], &reading->twins,
+        sums.push_back(height_points(layout, layout.lines[l], heights[l], &reading->twins,
                                    reading->chars.data() + layout.lines[l].first_char));
         page.add(sums.back());
     }

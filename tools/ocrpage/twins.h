@@ -37,7 +37,8 @@ uint8_t twins_of(TwinTable* table, uint16_t slot, const uint16_t** twins);
 struct HeightFit {
     double rows_per_font_pixel = 0;
     double added = 0;
-    double predict(const ReferenceRecord& r) const { return rows_per_font_pixel * r.ink_height + added; }
+    double predict(const ReferenceRecord& r) const { return predict_rows(r.ink_height); }
+    double predict_rows(double reference_rows) const { return rows_per_font_pixel * reference_rows + added; }
 };
 
 // Of the reference in `slot` and its twins, the one whose predicted height
