@@ -81,6 +81,11 @@ void for_runs_in(const PageInk& ink, const Component& c, const Box& b, Visit vis
     if (y0 >= y1 || b.x1 <= c.box.x0 || b.x0 >= c.box.x1) return;
     const uint32_t* at = ink.component_runs.data() + c.first_run;
     const uint32_t* const end = at + c.run_count;
+    // Most characters are their whole component: every run, none sought.
+    if (b.x0 <= c.box.x0 && b.x1 >= c.box.x1 && b.y0 <= c.box.y0 && b.y1 >= c.box.y1) {
+        for (; at != end; ++at) visit(ink.runs[*at]);
+        return;
+    }
     for (int32_t y = y0; y < y1; ++y) {
         at = std::partition_point(at, end, [&](uint32_t i) {
             const InkRun& r = ink.runs[i];

@@ -2,6 +2,7 @@
 #include "tools/ocrpage/layout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -598,6 +599,26 @@ void layout_page(const Bitmap& page, PageLayout* layout, const PageInk* found)
     indent_lines(layout);
 }
 
+namespace {
+
+// Columns x0 to x1 - 1 of a row set as ink, a byte at a time between the
+// partial bytes at its ends.
+void fill_run(uint8_t* row, int32_t x0, int32_t x1)
+{
+    const int32_t first = x0 >> 3, last = (x1 - 1) >> 3;
+    const uint8_t head = static_cast<uint8_t>(0xFF >> (x0 & 7));
+    const uint8_t tail = static_cast<uint8_t>(0xFF << (7 - ((x1 - 1) & 7)));
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    std::memset(row + first + 1, 0xFF, static_cast<size_t>(last - first - 1));
+    row[last] |= tail;
+}
+
+}  // namespace
+
 Bitmap character_ink(const PageLayout& layout, const PageChar& c)
 {
     Bitmap out(static_cast<uint32_t>(std::max(0, c.box.width())),
@@ -607,8 +628,7 @@ Bitmap character_ink(const PageLayout& layout, const PageChar& c)
         for_runs_in(ink, ink.components[layout.parts[c.first_part + p]], c.box, [&](const InkRun& r) {
             const int32_t a = std::max(r.x0, c.box.x0);
             const int32_t b = std::min(r.x1, c.box.x1);
-            for (int32_t x = a; x < b; ++x)
-                out.set_ink(static_cast<uint32_t>(x - c.box.x0), static_cast<uint32_t>(r.y - c.box.y0));
+            if (a < b) fill_run(out.row(static_cast<uint32_t>(r.y - c.box.y0)), a - c.box.x0, b - c.box.x0);
         });
     }
     return out;
