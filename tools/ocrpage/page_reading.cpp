@@ -359,12 +359,33 @@ void decide_look_alikes(PageReading* reading, const FontGeometry& font)
 // as unread; so is one read as a small mark of the font (a quote, a
 // period) that it fills less than half of either way: the measurement
 // forgives a pixel all round, and a speck fits inside a backquote.
+bool small_mark(const Box& b, double text_height);
+
 bool speck_of(const CharReading& r, const Box& b, double text_height)
 {
-    if (b.height() * 3 >= text_height || b.width() * 3 >= text_height) return false;
+    if (!small_mark(b, text_height)) return false;
     if (r.how == HowFound::rejected) return true;
     const ReferenceRecord& ref = ocr_record(r.record);
     return b.height() * r.scale * 2 < ref.ink_height && b.width() * r.scale * 2 < ref.ink_width;
+}
+
+// A small mark standing apart at either end of a line, this many blanks
+// or more from the line's next character, is a speck of a copy or a scan
+// that came near a quote or a period: punctuation keeps close to its
+// words.
+constexpr int32_t kStrayBlanks = 3;
+
+bool small_mark(const Box& b, double text_height)
+{
+    return b.height() * 3 < text_height && b.width() * 3 < text_height;
+}
+
+bool stray_at_an_end(const PageLayout& layout, const PageLine& line, uint32_t i, double text_height)
+{
+    if (line.char_count < 2 || !small_mark(layout.chars[line.first_char + i].box, text_height)) return false;
+    if (i == 0) return layout.chars[line.first_char + 1].spaces_before >= kStrayBlanks;
+    if (i + 1 == line.char_count) return layout.chars[line.first_char + i].spaces_before >= kStrayBlanks;
+    return false;
 }
 
 void mark_noise(PageReading* reading, const std::vector<double>& heights)
@@ -374,7 +395,8 @@ void mark_noise(PageReading* reading, const std::vector<double>& heights)
         const PageLine& line = layout.lines[l];
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
-            r.noise = speck_of(r, layout.chars[line.first_char + i].box, heights[l]);
+            r.noise = speck_of(r, layout.chars[line.first_char + i].box, heights[l]) ||
+                      stray_at_an_end(layout, line, i, heights[l]);
         }
     }
 }

@@ -1,7 +1,7 @@
 // Small marks of an invoice set in DejaVu Sans Mono and read with the font
-// built from it: commas, periods and hyphens among the text, and a rule of
-// dashes on a line of its own, at the font's scale and at the scale of a
-// 300 dpi page.
+// built from it: commas, periods and hyphens among the text, a rule of
+// dashes on a line of its own, and specks apart at the lines' ends, at the
+// font's scale and at the scales of 200 and 300 dpi pages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -140,6 +140,32 @@ TEST_P(OcrpageSmallMarks, CommasPeriodsAndHyphensAmongTextRead)
         if (l == 1) continue;
         EXPECT_EQ(marks_of(lines[l]), marks_of(kLines[l])) << "line " << l;
     }
+}
+
+// A copy's specks beside a line, several blanks past its last character,
+// come near a quote or an apostrophe; standing apart at the line's end
+// they are no punctuation, and the text is read as without them.
+TEST_P(OcrpageSmallMarks, SpecksApartAtALinesEndAreNoMarks)
+{
+    PageLayout layout;
+    layout_page(page_, &layout);
+    ASSERT_EQ(layout.lines.size(), kLines.size());
+    const double text_height = line_text_heights(layout)[0];
+    // Ticks a quarter of the text's height at the top of lines 1 and 3,
+    // five advances past their ends; the page widened to hold them.
+    Bitmap specked(page_.width + static_cast<uint32_t>(8 * layout.lines[0].advance), page_.height);
+    for (uint32_t y = 0; y < page_.height; ++y) std::copy_n(page_.row(y), page_.stride, specked.row(y));
+    for (size_t l : {0u, 3u}) {
+        const PageLine& line = layout.lines[l];
+        const uint32_t x = static_cast<uint32_t>(line.box.x1 + 5 * line.advance);
+        const uint32_t tall = static_cast<uint32_t>(text_height / 4);
+        for (uint32_t y = line.box.y0; y < line.box.y0 + tall; ++y)
+            for (uint32_t dx = 0; dx < 2; ++dx) specked.set_ink(x + dx, y);
+    }
+    PageReading plain, with_specks;
+    read_page(page_, font_, ReadOptions{40}, &plain);
+    read_page(specked, font_, ReadOptions{40}, &with_specks);
+    EXPECT_EQ(reading_text(with_specks, "?"), reading_text(plain, "?"));
 }
 
 // 32 pixels is about the font's own size; 42 is 10 points at 300 dpi, read
