@@ -388,6 +388,23 @@ bool stray_at_an_end(const PageLayout& layout, const PageLine& line, uint32_t i,
     return false;
 }
 
+// A small mark squeezed between two characters that stand one advance
+// apart has no cell of its own on the line's pitch: a speck between the
+// letters of a word, not a period.
+constexpr double kOwnCell = 1.5;
+
+bool without_a_cell(const PageLayout& layout, const PageLine& line, uint32_t i, double text_height)
+{
+    if (i == 0 || i + 1 >= line.char_count || line.advance <= 0) return false;
+    const PageChar& c = layout.chars[line.first_char + i];
+    if (!small_mark(c.box, text_height) || c.spaces_before > 0) return false;
+    const PageChar& before = layout.chars[line.first_char + i - 1];
+    const PageChar& after = layout.chars[line.first_char + i + 1];
+    if (after.spaces_before > 0) return false;
+    const double apart = ((after.box.x0 + after.box.x1) - (before.box.x0 + before.box.x1)) / 2.0;
+    return apart < kOwnCell * line.advance;
+}
+
 void mark_noise(PageReading* reading, const std::vector<double>& heights)
 {
     const PageLayout& layout = reading->layout;
@@ -396,7 +413,8 @@ void mark_noise(PageReading* reading, const std::vector<double>& heights)
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
             r.noise = speck_of(r, layout.chars[line.first_char + i].box, heights[l]) ||
-                      stray_at_an_end(layout, line, i, heights[l]);
+                      stray_at_an_end(layout, line, i, heights[l]) ||
+                      without_a_cell(layout, line, i, heights[l]);
         }
     }
 }

@@ -143,9 +143,11 @@ TEST_P(OcrpageSmallMarks, CommasPeriodsAndHyphensAmongTextRead)
 }
 
 // A copy's specks beside a line, several blanks past its last character,
-// come near a quote or an apostrophe; standing apart at the line's end
-// they are no punctuation, and the text is read as without them.
-TEST_P(OcrpageSmallMarks, SpecksApartAtALinesEndAreNoMarks)
+// come near a quote or an apostrophe, and one between two letters of a
+// word near a period; standing apart at the line's end, or without a cell
+// of their own on the line's pitch, they are no punctuation, and the text
+// is read as without them.
+TEST_P(OcrpageSmallMarks, SpecksApartOrBetweenLettersAreNoMarks)
 {
     PageLayout layout;
     layout_page(page_, &layout);
@@ -162,6 +164,14 @@ TEST_P(OcrpageSmallMarks, SpecksApartAtALinesEndAreNoMarks)
         for (uint32_t y = line.box.y0; y < line.box.y0 + tall; ++y)
             for (uint32_t dx = 0; dx < 2; ++dx) specked.set_ink(x + dx, y);
     }
+    // A dot on the baseline between the "n" and the "v" of "Invoice".
+    const PageChar& n = layout.chars[layout.lines[0].first_char + 1];
+    const PageChar& v = layout.chars[layout.lines[0].first_char + 2];
+    ASSERT_LT(n.box.x1 + 1, v.box.x0);
+    const uint32_t dot_x = static_cast<uint32_t>((n.box.x1 + v.box.x0) / 2);
+    const uint32_t dot_y = static_cast<uint32_t>(layout.lines[0].baseline - 1);
+    for (uint32_t dy = 0; dy < 2; ++dy)
+        for (uint32_t dx = 0; dx < 2; ++dx) specked.set_ink(dot_x + dx - 1, dot_y + dy);
     PageReading plain, with_specks;
     read_page(page_, font_, ReadOptions{40}, &plain);
     read_page(specked, font_, ReadOptions{40}, &with_specks);
