@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Makes the quick set of hard pages and requires each gated kind to read within its bound.
 
-    quick_pages_gate.py make OUT_DIR --build BUILD KIND=P [KIND=P ...]
+    quick_pages_gate.py make OUT_DIR --build BUILD [--seed S --every] KIND=P [KIND=P ...]
     quick_pages_gate.py score OUT_DIR --ocrpage BIN KIND=P [KIND=P ...]
 
 `make` makes one small page of each named kind into OUT_DIR (emptied first)
-with the textpage and fontbuild of BUILD; `score` reads them with BIN and
+with the textpage and fontbuild of BUILD (with --every, every page of the
+kinds; --seed, the generator's seed, default 1); `score` reads them with BIN and
 requires every page of KIND to read within P per cent (score_pages.py
 --only KIND --require-within P). Exit status 0 when all hold, 1 when a page
 is above its bound or cannot be made, 77 (a skip to CTest) when python3
@@ -52,7 +53,8 @@ def make(args, kinds):
         return 1
     shutil.rmtree(args.out_dir, ignore_errors=True)
     r = subprocess.run([sys.executable, os.path.join(HERE, "make_hard_pages.py"), args.out_dir, "--build",
-                        args.build, "--quick", "--kinds", ",".join(kinds)])
+                        args.build, "--seed", str(args.seed), "--kinds", ",".join(kinds)]
+                       + ([] if args.every else ["--quick"]))
     return 0 if r.returncode == 0 else 1
 
 
@@ -85,6 +87,8 @@ def main(argv):
     ap.add_argument("out_dir")
     ap.add_argument("--build", help="build folder holding tools/textpage/textpage and tools/fontbuild/fontbuild")
     ap.add_argument("--ocrpage", help="the ocrpage program to score")
+    ap.add_argument("--seed", type=int, default=1, help="the generator's seed")
+    ap.add_argument("--every", action="store_true", help="every page of the kinds, not one small one")
     ap.add_argument("bounds", nargs="+", type=bound, metavar="KIND=P")
     args = ap.parse_args(argv)
     lacking = missing()

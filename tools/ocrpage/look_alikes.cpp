@@ -21,27 +21,6 @@ uint32_t shifted_row(const SampleFrame& f, int32_t y, int32_t dx)
 // edge pixels.
 constexpr int kFarWeight = 16;
 
-// The pixels in which frame and reference differ, the frame moved by at
-// most a pixel each way to lie as the reference lies.
-int pixels_apart(const SampleFrame& frame, const ReferenceRecord& ref)
-{
-    int best = kFrameSide * kFrameSide;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            int differ = 0;
-            for (int32_t y = 0; y < kFrameSide; ++y) {
-                const uint32_t f = shifted_row(frame, y - dy, dx), r = ref.bitmap[y];
-                differ += std::popcount(f ^ r);
-                const uint32_t near_r = r | r << 1 | r >> 1 | (y > 0 ? ref.bitmap[y - 1] : 0) |
-                                        (y + 1 < kFrameSide ? ref.bitmap[y + 1] : 0);
-                const uint32_t near_f = f | f << 1 | f >> 1 | shifted_row(frame, y - 1 - dy, dx) |
-                                        shifted_row(frame, y + 1 - dy, dx);
-                differ += kFarWeight * (std::popcount(f & ~near_r) + std::popcount(r & ~near_f));
-            }
-            best = std::min(best, differ);
-        }
-    return best;
-}
 
 bool is_digit_code(uint8_t code)
 {
@@ -90,6 +69,26 @@ void find_look_alikes(LookAlikeTable* table, uint16_t slot)
 
 
 }  // namespace
+
+int pixels_apart(const SampleFrame& frame, const ReferenceRecord& ref)
+{
+    int best = kFrameSide * kFrameSide;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            int differ = 0;
+            for (int32_t y = 0; y < kFrameSide; ++y) {
+                const uint32_t f = shifted_row(frame, y - dy, dx), r = ref.bitmap[y];
+                differ += std::popcount(f ^ r);
+                const uint32_t near_r = r | r << 1 | r >> 1 | (y > 0 ? ref.bitmap[y - 1] : 0) |
+                                        (y + 1 < kFrameSide ? ref.bitmap[y + 1] : 0);
+                const uint32_t near_f = f | f << 1 | f >> 1 | shifted_row(frame, y - 1 - dy, dx) |
+                                        shifted_row(frame, y + 1 - dy, dx);
+                differ += kFarWeight * (std::popcount(f & ~near_r) + std::popcount(r & ~near_f));
+            }
+            best = std::min(best, differ);
+        }
+    return best;
+}
 
 void forget_look_alikes(LookAlikeTable* table)
 {

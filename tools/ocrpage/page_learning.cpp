@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ocr/ocr.h"
+#include "tools/ocrpage/look_alikes.h"
 #include "tools/ocrpage/reading_font.h"
 
 namespace {
@@ -215,14 +216,25 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
         if (std::all_of(l.rows, l.rows + kFrameSide, [](uint32_t r) { return r == 0; })) continue;
         ++count;
     }
+    // How far each shape learned lies from its code's reference in the font.
+    static int apart[kWholeSlots];
+    for (size_t i = 0; i < count; ++i) {
+        SampleFrame shape;
+        std::memcpy(shape.rows, learned[i].rows, sizeof shape.rows);
+        apart[i] = pixels_apart(shape, ocr_record(learned[i].slot));
+    }
     for (size_t i = 0; i < count; ++i) {
         const Learned& l = learned[i];
         // Two codes learned from doubtful characters of one shape (a flat
-        // filler read now as "<", now as "=") would be twins of the page's
-        // making: only the code read more often learns it.
+        // filler read now as "<", now as "-" or "=") would be twins of the
+        // page's making: only the code whose reference in the font that
+        // shape is nearer learns it, the code read more often where they
+        // are as near.
         bool outnumbered = false;
-        for (size_t j = 0; j < count && !l.own && !outnumbered; ++j)
-            outnumbered = j != i && learned[j].instances > l.instances && alike(l.rows, learned[j].rows);
+        for (size_t j = 0; j < count && !l.own && !outnumbered; ++j) {
+            if (j == i || !alike(l.rows, learned[j].rows)) continue;
+            outnumbered = apart[j] != apart[i] ? apart[j] < apart[i] : learned[j].instances > l.instances;
+        }
         if (outnumbered) continue;
         std::memcpy(ocr_record(l.slot).bitmap, l.rows, sizeof l.rows);
         ++pass.learned;

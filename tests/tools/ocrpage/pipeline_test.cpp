@@ -304,3 +304,4 @@ TEST(OcrpagePipeline, TheCutEachKindOfGreyPageTakes)
         EXPECT_LE(cer(r.text, kText), 0.5) << c.cut << "\n" << r.text;
     }
 }
+
