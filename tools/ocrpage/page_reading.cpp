@@ -473,7 +473,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         // In some faces the digits stand taller than the capitals, and a line
         // of mostly digits measures their height: it is read again at the
         // scale that brings that height to the font's digits.
-        if (font.digit_height > 0 && std::abs(font.digit_height - font.text_height) >= 1 && !read_well(out, n) &&
+        if (font.digit_height > 0 && std::abs(font.digit_height - font.text_height) >= 1 &&
             tall_digits(layout, line, out, heights[l])) {
             const double digit_scale = scale_for(heights[l], font.digit_height);
             if (std::abs(digit_scale - lr.scale) > 0.02 * lr.scale) try_reading(digit_scale, {line.baseline, line.slope});
