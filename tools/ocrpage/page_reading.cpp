@@ -97,15 +97,6 @@ Told tell(const PageLayout& layout, const PageLine& line, const CharReading* rea
     return told;
 }
 
-// Whether every character of a line was accepted well within its limit
-// (under two thirds of it): such a line is read at the right scale.
-bool read_well(const CharReading* readings, uint32_t n)
-{
-    for (uint32_t i = 0; i < n; ++i)
-        if (near_its_limit(readings[i])) return false;
-    return true;
-}
-
 // Whether a good share of a line's full-height characters (a quarter as
 // many as its capitals, or more) were read as digits.
 bool tall_digits(const PageLayout& layout, const PageLine& line, const CharReading* readings, double text_height)
@@ -405,14 +396,40 @@ bool without_a_cell(const PageLayout& layout, const PageLine& line, uint32_t i, 
     return apart < kOwnCell * line.advance;
 }
 
+// A line that is one piece of ink cut at the advance into many, each piece
+// read as a mark (".", "-", "`"), is a bar: the edge of a picture or a
+// rule, not text. Blur joins a word's letters into one piece, but they read
+// as letters.
+constexpr uint32_t kLeastBarPieces = 6;
+
+bool is_bar(const PageReading& reading, const PageLine& line)
+{
+    const PageLayout& layout = reading.layout;
+    if (line.char_count < kLeastBarPieces) return false;
+    const PageChar& first = layout.chars[line.first_char];
+    if (first.part_count == 0) return false;
+    const uint32_t piece = layout.parts[first.first_part];
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        const PageChar& c = layout.chars[line.first_char + i];
+        const CharReading& r = reading.chars[line.first_char + i];
+        const uint32_t* parts = layout.parts.data() + c.first_part;
+        if (!c.split || std::find(parts, parts + c.part_count, piece) == parts + c.part_count) return false;
+        const char32_t ch = r.character;
+        const bool alnum = (ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z');
+        if (r.how != HowFound::rejected && alnum) return false;
+    }
+    return true;
+}
+
 void mark_noise(PageReading* reading, const std::vector<double>& heights)
 {
     const PageLayout& layout = reading->layout;
     for (size_t l = 0; l < layout.lines.size(); ++l) {
         const PageLine& line = layout.lines[l];
+        const bool bar = is_bar(*reading, line);
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
-            r.noise = speck_of(r, layout.chars[line.first_char + i].box, heights[l]) ||
+            r.noise = bar || speck_of(r, layout.chars[line.first_char + i].box, heights[l]) ||
                       stray_at_an_end(layout, line, i, heights[l]) ||
                       without_a_cell(layout, line, i, heights[l]);
         }

@@ -178,6 +178,28 @@ TEST_P(OcrpageSmallMarks, SpecksApartOrBetweenLettersAreNoMarks)
     EXPECT_EQ(reading_text(with_specks, "?"), reading_text(plain, "?"));
 }
 
+// A rule drawn under the text, one piece of ink that the layout cuts at
+// the advance into pieces read as hyphens, is a bar, not a line of text:
+// its line stays, empty.
+TEST_P(OcrpageSmallMarks, ARuleDrawnAsOnePieceIsNoText)
+{
+    PageLayout layout;
+    layout_page(page_, &layout);
+    ASSERT_EQ(layout.lines.size(), kLines.size());
+    const PageLine& last = layout.lines.back();
+    const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
+    Bitmap ruled(page_.width, page_.height + 2 * pitch);
+    for (uint32_t y = 0; y < page_.height; ++y) std::copy_n(page_.row(y), page_.stride, ruled.row(y));
+    const uint32_t top = page_.height + pitch, thick = std::max<uint32_t>(2, GetParam() / 12);
+    for (uint32_t y = top; y < top + thick; ++y)
+        for (uint32_t x = static_cast<uint32_t>(last.box.x0); x < static_cast<uint32_t>(last.box.x1); ++x)
+            ruled.set_ink(x, y);
+    PageReading plain, with_rule;
+    read_page(page_, font_, ReadOptions{40}, &plain);
+    read_page(ruled, font_, ReadOptions{40}, &with_rule);
+    EXPECT_EQ(reading_text(with_rule, "?"), reading_text(plain, "?") + "\n");
+}
+
 // 32 pixels is about the font's own size; 42 is 10 points at 300 dpi, read
 // at about 0.72; 25 is 9 points at 200 dpi.
 INSTANTIATE_TEST_SUITE_P(Sizes, OcrpageSmallMarks, ::testing::Values(32u, 42u, 25u),
