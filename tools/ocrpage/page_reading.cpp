@@ -97,6 +97,15 @@ Told tell(const PageLayout& layout, const PageLine& line, const CharReading* rea
     return told;
 }
 
+// Whether every character of a line was accepted well within its limit
+// (under two thirds of it): such a line is read at the right scale.
+bool read_well(const CharReading* readings, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        if (near_its_limit(readings[i])) return false;
+    return true;
+}
+
 // Whether a good share of a line's full-height characters (a quarter as
 // many as its capitals, or more) were read as digits.
 bool tall_digits(const PageLayout& layout, const PageLine& line, const CharReading* readings, double text_height)
@@ -490,7 +499,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         // In some faces the digits stand taller than the capitals, and a line
         // of mostly digits measures their height: it is read again at the
         // scale that brings that height to the font's digits.
-        if (font.digit_height > 0 && std::abs(font.digit_height - font.text_height) >= 1 &&
+        if (font.digit_height > 0 && std::abs(font.digit_height - font.text_height) >= 1 && !read_well(out, n) &&
             tall_digits(layout, line, out, heights[l])) {
             const double digit_scale = scale_for(heights[l], font.digit_height);
             if (std::abs(digit_scale - lr.scale) > 0.02 * lr.scale) try_reading(digit_scale, {line.baseline, line.slope});
