@@ -152,19 +152,37 @@ Quality quality_of(const CharReading* r, uint32_t n)
 // heights, for a least-squares fit: page rows = a x reference rows + b.
 struct HeightPoints {
     std::vector<std::pair<double, double>> points;  // (reference rows, page rows)
+    std::vector<uint8_t> codes;                     // each point's code
 
-    void add(const HeightPoints& o) { points.insert(points.end(), o.points.begin(), o.points.end()); }
+    void add(const HeightPoints& o)
+    {
+        points.insert(points.end(), o.points.begin(), o.points.end());
+        codes.insert(codes.end(), o.codes.begin(), o.codes.end());
+    }
     double mean_square_miss(const HeightFit& f) const
     {
         double sum = 0;
         for (const auto& [x, y] : points) sum += (y - f.predict_rows(x)) * (y - f.predict_rows(x));
         return points.empty() ? 0 : sum / static_cast<double>(points.size());
     }
-    // Fitted once, then again without the points that the first fit
-    // misses by far: a filler of another cut than the font's ("<" printed
-    // flatter) does not grow with the size as the letters do, and bends
-    // the fit its few points lie far off.
+    // Fitted once; then without a code that the fit misses on the same side
+    // by far at every instance (a filler of another cut than the font's,
+    // "<" printed flatter, does not grow with the size as the letters do,
+    // and where it is many it bends the fit through itself); then again
+    // without the single points that fit misses by far.
     HeightFit fit() const
+    {
+        const HeightFit first = least_squares(-1);
+        if (!(first.rows_per_font_pixel > 0)) return first;
+        const HeightPoints kept = without_a_code_apart(first);
+        if (kept.points.size() != points.size()) {
+            const HeightFit again = kept.fit_points();
+            if (again.rows_per_font_pixel > 0) return again;
+        }
+        return fit_points();
+    }
+
+    HeightFit fit_points() const
     {
         const HeightFit first = least_squares(-1);
         if (!(first.rows_per_font_pixel > 0)) return first;
@@ -176,6 +194,34 @@ struct HeightPoints {
 private:
     static constexpr double kFarMiss = 1.5;
     static constexpr double kFarMisses = 2.5;
+    static constexpr double kCodeApart = 2;
+    static constexpr int kLeastCodePoints = 3;
+
+    // The points but those of the code that `f` misses most on one side,
+    // by more than kCodeApart on average and by more than a row at each of
+    // at least kLeastCodePoints instances.
+    HeightPoints without_a_code_apart(const HeightFit& f) const
+    {
+        double sum[256] = {};
+        int count[256] = {}, same_side[256] = {};
+        for (size_t i = 0; i < points.size(); ++i) {
+            const double miss = points[i].second - f.predict_rows(points[i].first);
+            sum[codes[i]] += miss;
+            ++count[codes[i]];
+            same_side[codes[i]] += miss > 1 ? 1 : miss < -1 ? -1 : 0;
+        }
+        int worst = -1;
+        double worst_miss = kCodeApart;
+        for (int c = 0; c < 256; ++c) {
+            if (count[c] < kLeastCodePoints || std::abs(same_side[c]) != count[c]) continue;
+            const double mean = std::abs(sum[c] / count[c]);
+            if (mean > worst_miss) worst = c, worst_miss = mean;
+        }
+        HeightPoints out;
+        for (size_t i = 0; i < points.size(); ++i)
+            if (codes[i] != worst) out.points.push_back(points[i]), out.codes.push_back(codes[i]);
+        return out;
+    }
 
     // No fit from a few characters, or from references whose heights lie
     // within a pixel of each other. With `from`, only the points it misses
@@ -212,6 +258,7 @@ HeightPoints height_points(const PageLayout& layout, const PageLine& line, doubl
         const double x = ref.ink_height, y = b.height();
         if (r.total > ref.accept_limit || b.height() * 2 < text_height || x == 0) continue;
         s.points.push_back({x, y});
+        s.codes.push_back(ref.code);
     }
     return s;
 }

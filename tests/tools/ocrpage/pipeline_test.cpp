@@ -10,6 +10,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
+#include "tests/tools/ocrpage/draw.h"
 #include "tests/tools/ocrpage/text_pages.h"
 #include "text/utf8.h"
 #include "tools/fonts/font_face.h"
@@ -305,3 +306,32 @@ TEST(OcrpagePipeline, TheCutEachKindOfGreyPageTakes)
     }
 }
 
+
+// Where the filler is cut flatter than the font's and stands on the page
+// in numbers, the heights of its many instances, which do not follow the
+// font's, are left out of the fit that tells "0" from "O".
+TEST(OcrpagePipeline, TwinsOnAPageOfFlatterFillers)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const std::u32string zone =
+        U"P<NOROOLSEN<<ODD<OLAV<<<<<<<<<<<<<<<<<<<<<<\n"
+        U"O0O0O12X<<0NOR8001012M3010109<<<<<<<<<<<<00\n"
+        U"ODONNELL<ODONNELL<<BODIL<OSKAR<<<<<<<<<<<<<\n"
+        U"5010291F3310229IND<<<<<<<<<<<1<<<<<<<<<<<<<\n";
+    // Scanned: set at four times the size and averaged down; some bolder.
+    const struct { unsigned size; double share; bool bold; } pages[] = {
+        {36, 0.62, false}, {42, 0.62, false}, {55, 0.62, false}, {55, 0.62, true}, {55, 0.7, false}, {42, 0.7, true}};
+    for (const auto& [size, share, bold] : pages) {
+        PageImage image;
+        image.grey_source = true;
+        const Bitmap fine = flatter_chevrons(render(zone, 4 * size), zone, share);
+        image.grey = reduced(grey_page(bold ? thicker(thicker(fine)) : fine, 30, 240), 4);
+        const Read r = read_image(image);
+        std::string o_and_0, want;
+        for (char c : r.text)
+            if (c == 'O' || c == '0' || c == '\n') o_and_0 += c;
+        for (char32_t c : zone)
+            if (c == U'O' || c == U'0' || c == U'\n') want += static_cast<char>(c);
+        EXPECT_EQ(o_and_0, want) << size << " " << share << " " << bold << "\n" << r.text;
+    }
+}
