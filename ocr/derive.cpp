@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "ocr/engine.h"
+#include "ocr/measure.h"
 #include "ocr/ocr.h"
 #include "ocr/pair_sides.h"
 #include "ocr/sample.h"
@@ -72,12 +72,8 @@ void load_candidate(const ReferenceRecord& u)
 // hi_error_abort holds the pass limit.
 uint8_t measure_pair(uint8_t r_code)
 {
-    uint16_t measured;
-    bool all_aborted;
     uint8_t reference_side[9];
-    ocr_compare(r_code, kReferenceSide, &measured, &all_aborted);
-    std::memcpy(reference_side, ocr.position_errors, sizeof reference_side);
-    ocr_compare(r_code, kSampleSide, &measured, &all_aborted);
+    compare_both_sides(r_code, reference_side);
     return combine_sides(reference_side, ocr.position_errors).total;
 }
 

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint8_t kPositions = 9;
+constexpr uint8_t kReferenceSideMoves = 1;  // any side but 0 moves the reference
 
 // Moves of the sample side; the reference side moves the reference, so its
 // row step and shift are the reverse.
@@ -270,10 +271,8 @@ __attribute__((target("avx2"))) void band_totals_avx2(uint8_t side, const Band& 
 }
 
 // The abort rule on eight totals at once: completed below the limit or at 0.
-__attribute__((target("avx2"))) bool entries_avx2(uint8_t side, const Band& band, uint8_t abort_limit,
-                                                  uint8_t entries[kPositions])
+OCR_AVX2 bool entries_from(Totals totals, uint8_t abort_limit, uint8_t entries[kPositions])
 {
-    const Totals totals = totals_avx2(side, band);
     const __m128i completed = _mm_or_si128(_mm_cmpgt_epi16(_mm_set1_epi16(abort_limit), totals.first_eight),
                                            _mm_cmpeq_epi16(totals.first_eight, _mm_setzero_si128()));
     const __m128i values = _mm_blendv_epi8(_mm_set1_epi16(kAborted), totals.first_eight, completed);
@@ -281,6 +280,116 @@ __attribute__((target("avx2"))) bool entries_avx2(uint8_t side, const Band& band
     const bool last_aborted = totals.last != 0 && totals.last >= abort_limit;
     entries[8] = last_aborted ? kAborted : static_cast<uint8_t>(totals.last);
     return _mm_movemask_epi8(completed) == 0 && last_aborted;
+}
+
+__attribute__((target("avx2"))) bool entries_avx2(uint8_t side, const Band& band, uint8_t abort_limit,
+                                                  uint8_t entries[kPositions])
+{
+    return entries_from(totals_avx2(side, band), abort_limit, entries);
+}
+
+// Both sides of a pair in one call, so the two bands' work overlaps and the
+// constants and the dispatch are shared.
+__attribute__((target("avx2"))) bool pair_entries_avx2(const Band& reference_band, const Band& sample_band,
+                                                       uint8_t abort_limit, uint8_t reference_entries[kPositions],
+                                                       uint8_t sample_entries[kPositions])
+{
+    entries_from(totals_avx2(kReferenceSideMoves, reference_band), abort_limit, reference_entries);
+    return entries_from(totals_avx2(0, sample_band), abort_limit, sample_entries);
+}
+
+// ---- AVX-512: 16 rows a register, a popcount instruction -------------------
+// The same scheme as AVX2 with twice the rows a register, so a band takes
+// one register or two; the bytes of the error vectors are counted by
+// VPOPCNTB, so no nibbles are split. A mask register keeps the lanes outside
+// the band out of the loads. All lanes of every operation are wanted; the
+// operations are written in their masked form, whose merge source is zero,
+// as GCC 12's unmasked forms start from an undefined register that it takes
+// for uninitialized.
+
+#define OCR_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512bitalg"), always_inline)) inline
+
+constexpr __mmask16 kAll = 0xFFFF;
+
+// The three positions that compare with the target rows r + kRow.
+template <uint8_t kSide, int8_t kRow, int kChunks>
+OCR_AVX512 void wide_row_step(const uint32_t* target, const __m512i moved[3][kChunks], __m256i lanes[kPositions])
+{
+    constexpr uint8_t kPositionOf[3] = {position_of(kRow, -1, kSide), position_of(kRow, 0, kSide),
+                                        position_of(kRow, 1, kSide)};
+    static_assert(kPositionOf[0] < kPositions && kPositionOf[1] < kPositions && kPositionOf[2] < kPositions);
+    __m512i rows[kChunks];
+#pragma GCC unroll 2
+    for (int k = 0; k < kChunks; ++k) rows[k] = _mm512_loadu_si512(target + kRow + 16 * k);
+#pragma GCC unroll 3
+    for (int shift = 0; shift < 3; ++shift) {
+        __m512i bytes = _mm512_popcnt_epi8(_mm512_maskz_andnot_epi32(kAll, rows[0], moved[shift][0]));
+#pragma GCC unroll 2
+        for (int k = 1; k < kChunks; ++k) {
+            bytes = _mm512_add_epi8(bytes, _mm512_popcnt_epi8(_mm512_maskz_andnot_epi32(kAll, rows[k], moved[shift][k])));
+        }
+        const __m512i sums = _mm512_sad_epu8(bytes, _mm512_setzero_si512());
+        lanes[kPositionOf[shift]] = _mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, sums, 0),
+                                                     _mm512_maskz_extracti64x4_epi64(0xF, sums, 1));
+    }
+}
+
+// All nine positions of one side over kChunks registers of 16 rows.
+template <uint8_t kSide, int kChunks>
+OCR_AVX512 Totals side_totals_avx512(const Band& band)
+{
+    const int base = band.first < 32 - 16 * kChunks ? band.first : 32 - 16 * kChunks;
+    // Bit i: row base + i lies in the band.
+    const uint32_t inside = static_cast<uint32_t>(((uint64_t{1} << band.count) - 1) << (band.first - base));
+    __m512i moved[3][kChunks];
+#pragma GCC unroll 2
+    for (int k = 0; k < kChunks; ++k) {
+        const __mmask16 rows = static_cast<__mmask16>(inside >> (16 * k));
+        const __m512i plain = _mm512_maskz_loadu_epi32(rows, band.source + base + 16 * k);
+        moved[0][k] = _mm512_maskz_srli_epi32(kAll, plain, 1);
+        moved[1][k] = plain;
+        moved[2][k] = _mm512_maskz_slli_epi32(kAll, plain, 1);
+    }
+    const uint32_t* target = band.target + 1 + base;
+    __m256i lanes[kPositions];
+    wide_row_step<kSide, -1, kChunks>(target, moved, lanes);
+    wide_row_step<kSide, 0, kChunks>(target, moved, lanes);
+    wide_row_step<kSide, 1, kChunks>(target, moved, lanes);
+    return packed_totals(lanes);
+}
+
+template <uint8_t kSide>
+OCR_AVX512 Totals side_totals_wide(const Band& band)
+{
+    if (band.count == 0) return {_mm_setzero_si128(), 0};
+    return band.count <= 16 ? side_totals_avx512<kSide, 1>(band) : side_totals_avx512<kSide, 2>(band);
+}
+
+OCR_AVX512 Totals totals_avx512(uint8_t side, const Band& band)
+{
+    return side == 0 ? side_totals_wide<0>(band) : side_totals_wide<1>(band);
+}
+
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512bitalg"))) void band_totals_avx512(
+    uint8_t side, const Band& band, uint16_t totals[kPositions])
+{
+    const Totals t = totals_avx512(side, band);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(totals), t.first_eight);
+    totals[8] = t.last;
+}
+
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512bitalg"))) bool entries_avx512(
+    uint8_t side, const Band& band, uint8_t abort_limit, uint8_t entries[kPositions])
+{
+    return entries_from(totals_avx512(side, band), abort_limit, entries);
+}
+
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512bitalg"))) bool pair_entries_avx512(
+    const Band& reference_band, const Band& sample_band, uint8_t abort_limit, uint8_t reference_entries[kPositions],
+    uint8_t sample_entries[kPositions])
+{
+    entries_from(totals_avx512(kReferenceSideMoves, reference_band), abort_limit, reference_entries);
+    return entries_from(totals_avx512(0, sample_band), abort_limit, sample_entries);
 }
 
 // ---- The table method ---------------------------------------------------
@@ -328,6 +437,10 @@ bool kernel_available(Kernel kernel)
         return __builtin_cpu_supports("popcnt");
     case Kernel::avx2:
         return __builtin_cpu_supports("avx2");
+    case Kernel::avx512:
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512bitalg");
     }
     return false;
 }
@@ -335,6 +448,7 @@ bool kernel_available(Kernel kernel)
 Kernel fastest_kernel()
 {
     __builtin_cpu_init();  // also when called before the library's constructors
+    if (kernel_available(Kernel::avx512)) return Kernel::avx512;
     if (__builtin_cpu_supports("avx2")) return Kernel::avx2;
     if (__builtin_cpu_supports("popcnt")) return Kernel::popcnt;
     return Kernel::scalar;
@@ -351,6 +465,7 @@ uint16_t band_total(Kernel kernel, uint8_t position, uint8_t side, const Band& b
     case Kernel::popcnt:
         return total_popcnt(move, band);
     case Kernel::avx2:
+    case Kernel::avx512:  // one position: the 8-row registers do
         return total_avx2(move, band);
     }
     return 0;
@@ -358,6 +473,10 @@ uint16_t band_total(Kernel kernel, uint8_t position, uint8_t side, const Band& b
 
 void band_totals(Kernel kernel, uint8_t side, const Band& band, uint16_t totals[kPositions])
 {
+    if (kernel == Kernel::avx512) {
+        band_totals_avx512(side, band, totals);
+        return;
+    }
     if (kernel == Kernel::avx2) {
         band_totals_avx2(side, band, totals);
         return;
@@ -367,6 +486,7 @@ void band_totals(Kernel kernel, uint8_t side, const Band& band, uint16_t totals[
 
 bool band_entries(Kernel kernel, uint8_t side, const Band& band, uint8_t abort_limit, uint8_t entries[kPositions])
 {
+    if (kernel == Kernel::avx512) return entries_avx512(side, band, abort_limit, entries);
     if (kernel == Kernel::avx2) return entries_avx2(side, band, abort_limit, entries);
     bool all_aborted = true;
     for (uint8_t p = 0; p < kPositions; ++p) {
@@ -377,6 +497,19 @@ bool band_entries(Kernel kernel, uint8_t side, const Band& band, uint8_t abort_l
         all_aborted = all_aborted && outcome.aborted;
     }
     return all_aborted;
+}
+
+bool pair_entries(Kernel kernel, const Band& reference_band, const Band& sample_band, uint8_t abort_limit,
+                  uint8_t reference_entries[kPositions], uint8_t sample_entries[kPositions])
+{
+    if (kernel == Kernel::avx512) {
+        return pair_entries_avx512(reference_band, sample_band, abort_limit, reference_entries, sample_entries);
+    }
+    if (kernel == Kernel::avx2) {
+        return pair_entries_avx2(reference_band, sample_band, abort_limit, reference_entries, sample_entries);
+    }
+    band_entries(kernel, kReferenceSideMoves, reference_band, abort_limit, reference_entries);
+    return band_entries(kernel, 0, sample_band, abort_limit, sample_entries);
 }
 
 ErrorCount count_errors_table(uint8_t position, uint8_t side, const Band& band, uint8_t abort_limit)

@@ -102,7 +102,7 @@ void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_
     sample.row_count = row_count;
     const uint32_t high_mask = (1u << (width - 16)) - 1;
 
-    if (shift == 0 && width == 32 && row_count == kFrameRows && stride == 4 && ocr.kernel == Kernel::avx2) {
+    if (shift == 0 && width == 32 && row_count == kFrameRows && stride == 4 && ocr.kernel >= Kernel::avx2) {
         // A record's bitmap, as the evaluations load it: one pass.
         ZoneWords words;
         const uint32_t inked = prepare_bitmap_avx2(source, sample.rows, sample.dilated, ocr.zone_counts, &words);
@@ -141,7 +141,7 @@ void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_
 //   2. n above 32 is taken as 32.
 void dilate_rows(const uint32_t* rows, uint8_t n, uint32_t* area)
 {
-    if (ocr.kernel == Kernel::avx2) {
+    if (ocr.kernel >= Kernel::avx2) {
         dilate_rows_avx2(rows, n, area);
     } else {
         dilate_rows_plain(rows, n, area);
@@ -155,7 +155,7 @@ void dilate_rows(const uint32_t* rows, uint8_t n, uint32_t* area)
 // The words go to the sample's ZoneCode and, when asked for, to the caller.
 void compute_zone_code(const uint32_t* bitmap, uint16_t* low, uint16_t* high)
 {
-    const ZoneWords words = ocr.kernel == Kernel::avx2 ? zone_code_avx2(bitmap, ocr.zone_counts)
+    const ZoneWords words = ocr.kernel >= Kernel::avx2 ? zone_code_avx2(bitmap, ocr.zone_counts)
                                                        : zone_code_table(bitmap, ocr.popcount, ocr.zone_counts);
     ocr.sample.zone_low = words.low;
     ocr.sample.zone_high = words.high;

@@ -3,10 +3,11 @@
 // side, sample side, nine positions, the smallest sum of the two sides),
 // and the whole 113 x 113 error matrix. Each runs with every counting
 // kernel the processor has: 0 the popcount-table method, 1 scalar whole
-// rows, 2 POPCNT, 3 AVX2 (what a fresh engine takes where it can).
+// rows, 2 POPCNT, 3 AVX2, 4 AVX-512 (a fresh engine takes the fastest).
 #include <benchmark/benchmark.h>
 
 #include "bench/ocr/bench_font.h"
+#include "ocr/measure.h"
 #include "ocr/measure_kernels.h"
 #include "ocr/ocr.h"
 
@@ -29,13 +30,13 @@ uint8_t total_error(const uint8_t reference_side[9])
     return static_cast<uint8_t>(best);
 }
 
+// As the evaluations and the derivation measure a pair: both sides in one
+// call.
 uint8_t measure_pair(const ReferenceRecord& reference, const ReferenceRecord& candidate)
 {
     load_record_as_sample(candidate);
-    ocr_compare(reference.code, kReferenceSide, nullptr, nullptr);
     uint8_t saved[9];
-    for (int p = 0; p < 9; ++p) saved[p] = ocr.position_errors[p];
-    ocr_compare(reference.code, kSampleSide, nullptr, nullptr);
+    compare_both_sides(reference.code, saved);
     return total_error(saved);
 }
 
@@ -64,7 +65,7 @@ void BM_Pair(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Pair)->ArgName("kernel")->DenseRange(0, 3);
+BENCHMARK(BM_Pair)->ArgName("kernel")->DenseRange(0, 4);
 
 void BM_Matrix(benchmark::State& state)
 {
@@ -78,7 +79,7 @@ void BM_Matrix(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * bench_font::kReferences * bench_font::kReferences);
 }
-BENCHMARK(BM_Matrix)->ArgName("kernel")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Matrix)->ArgName("kernel")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The pieces of a pair on their own.
 void BM_LoadSample(benchmark::State& state)
@@ -103,7 +104,7 @@ void BM_CompareSampleSide(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_CompareSampleSide)->ArgName("kernel")->DenseRange(0, 3);
+BENCHMARK(BM_CompareSampleSide)->ArgName("kernel")->DenseRange(0, 4);
 
 void BM_CompareReferenceSide(benchmark::State& state)
 {
@@ -115,6 +116,6 @@ void BM_CompareReferenceSide(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_CompareReferenceSide)->ArgName("kernel")->DenseRange(0, 3);
+BENCHMARK(BM_CompareReferenceSide)->ArgName("kernel")->DenseRange(0, 4);
 
 }  // namespace

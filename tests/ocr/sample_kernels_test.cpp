@@ -140,7 +140,7 @@ TEST(SampleKernelsTest, LoadedSamplesAgreeAcrossKernels)
             rows = static_cast<uint8_t>(1 + random.next() % 32);
         }
         const Loaded reference = load_with(Kernel::table, source, shift, width, rows, stride);
-        for (Kernel kernel : {Kernel::scalar, Kernel::popcnt, Kernel::avx2}) {
+        for (Kernel kernel : {Kernel::scalar, Kernel::popcnt, Kernel::avx2, Kernel::avx512}) {
             if (!kernel_available(kernel)) continue;
             const Loaded other = load_with(kernel, source, shift, width, rows, stride);
             ASSERT_EQ(std::memcmp(&reference, &other, sizeof reference), 0) << trial << " kernel " << int(kernel);
