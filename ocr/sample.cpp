@@ -95,6 +95,13 @@ void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_
                      uint16_t stride)
 {
     ocr.best = BestMatch{0, 0xFF, kNoRecord};
+    prepare_sample(source, shift, width, row_count, stride);
+    clear_search_marks();
+}
+
+// ocr_load_sample without the reset of BestMatch and of the search marks.
+void prepare_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_t row_count, uint16_t stride)
+{
     if (row_count > kFrameRows) row_count = kFrameRows;
     if (width < 16) width = 16;
     if (width > 32) width = 32;
@@ -130,7 +137,6 @@ void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_
         compute_zone_code(sample.rows, nullptr, nullptr);
     }
     sample.first_ink_offset = static_cast<uint8_t>(sample.leading_empty_rows * 4);
-    clear_search_marks();
 }
 
 // Dilates n rows (frame rows 0 to n - 1) by 3 x 3 into the 34-row area of
