@@ -103,6 +103,16 @@ ErrorCount count_errors(uint8_t position, uint8_t side, const Band& band, uint8_
     return band_outcome(band_total(ocr.kernel, position, side, clipped(band)), abort_limit);
 }
 
+// count_errors of the reference side of record, as the search measures
+// each candidate: the band built and measured in one call.
+ErrorCount count_reference_errors(uint8_t position, const ReferenceRecord& record, uint8_t abort_limit)
+{
+    if (position >= kPositions) return {0, true};
+    const Band band = reference_band(record);  // already inside the frame
+    if (ocr.kernel == Kernel::table) return count_errors_table(position, kReferenceSide, band, abort_limit);
+    return band_outcome(band_total(ocr.kernel, position, kReferenceSide, band), abort_limit);
+}
+
 // Measures the positions of mask (bit p: position p) into position_errors:
 // a completed count, kAborted, or kNotMeasured for positions not in mask.
 // Returns all_aborted, also kept in ocr.all_aborted: true when no measured

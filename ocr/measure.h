@@ -28,6 +28,9 @@ Band reference_band(const ReferenceRecord& record);
 // above 8 measures nothing and reports aborted.
 ErrorCount count_errors(uint8_t position, uint8_t side, const Band& band, uint8_t abort_limit);
 
+// count_errors(position, kReferenceSide, reference_band(record), abort_limit).
+ErrorCount count_reference_errors(uint8_t position, const ReferenceRecord& record, uint8_t abort_limit);
+
 // Measure the positions of mask (bit p: position p) into position_errors.
 // Returns all_aborted.
 bool measure_positions(uint16_t mask, uint8_t side, const Band& band, uint8_t abort_limit);

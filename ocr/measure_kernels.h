@@ -2,7 +2,7 @@
 // only on the band's total of error pixels, so every kernel gives the same
 // results: the half-row table method of the engine's definition (kept as
 // the oracle), whole rows with a scalar popcount, 8 rows a register with
-// AVX2, and 16 rows a register with AVX-512 and its byte popcount. The
+// AVX2, and 16 rows a register with AVX-512 and its popcount instruction. The
 // engine counts with ocr.kernel.
 #pragma once
 

@@ -3,19 +3,28 @@
 // reference, and the features of all references.
 #include <benchmark/benchmark.h>
 
+#include "bench/anchor.h"
 #include "bench/ocr/bench_font.h"
+#include "bench/ocr/measure_loops.h"
 #include "ocr/engine.h"
 #include "ocr/ocr.h"
 
 namespace {
 
+// of_matrix: the time as a share of the 113 x 113 matrix's (BM_Matrix of
+// measure_bench) on the same kernel, in the same run; the derivation
+// measures the same pairs but for the 113 of each reference with itself.
 void BM_DeriveLimitsAll(benchmark::State& state)
 {
     if (!bench_font::install()) return state.SkipWithError("font not accepted");
+    const double matrix = bench_anchor::seconds_per_call([] { benchmark::DoNotOptimize(measure_loops::matrix()); }, 2);
+    bench_font::install();  // the derivation starts from the font as built
+    const bench_anchor::LoopTimer timer;
     for (auto _ : state) {
         ocr_derive_limits(kAllReferences);
         benchmark::ClobberMemory();
     }
+    bench_anchor::time_share(state, "of_matrix", timer.seconds_per_iteration(state), matrix);
     const int n = bench_font::kReferences;
     state.counters["pairs"] = n * (n - 1);
     state.counters["per_pair"] = benchmark::Counter(

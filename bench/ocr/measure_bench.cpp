@@ -1,44 +1,23 @@
 // Speed of the measurement as the evaluations use it, on a realistic font
 // of 113 references: one pair (load the candidate as the sample, reference
 // side, sample side, nine positions, the smallest sum of the two sides),
-// and the whole 113 x 113 error matrix. Each runs with every counting
-// kernel the processor has: 0 the popcount-table method, 1 scalar whole
-// rows, 2 POPCNT, 3 AVX2, 4 AVX-512 (a fresh engine takes the fastest).
+// and the whole 113 x 113 error matrix (each candidate loaded once). Each
+// runs with every counting kernel the processor has: 0 the popcount-table
+// method, 1 scalar whole rows, 2 POPCNT, 3 AVX2, 4 AVX-512 (a fresh engine
+// takes the fastest); table_x is how many times faster than the table
+// method, measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/anchor.h"
 #include "bench/ocr/bench_font.h"
-#include "ocr/measure.h"
+#include "bench/ocr/measure_loops.h"
 #include "ocr/measure_kernels.h"
 #include "ocr/ocr.h"
 
 namespace {
 
-void load_record_as_sample(const ReferenceRecord& record)
-{
-    ocr_load_sample(reinterpret_cast<const uint8_t*>(record.bitmap), 0, 32, 32, 4);
-}
-
-// The smallest sum of the two sides at one position; a sum above 255 does
-// not count.
-uint8_t total_error(const uint8_t reference_side[9])
-{
-    unsigned best = 255;
-    for (int p = 0; p < 9; ++p) {
-        const unsigned sum = unsigned{reference_side[p]} + ocr.position_errors[p];
-        best = sum < best ? sum : best;
-    }
-    return static_cast<uint8_t>(best);
-}
-
-// As the evaluations and the derivation measure a pair: both sides in one
-// call.
-uint8_t measure_pair(const ReferenceRecord& reference, const ReferenceRecord& candidate)
-{
-    load_record_as_sample(candidate);
-    uint8_t saved[9];
-    compare_both_sides(reference.code, saved);
-    return total_error(saved);
-}
+using measure_loops::load_record_as_sample;
+using measure_loops::measure_pair;
 
 // The font, and the kernel of the benchmark's argument; false when the
 // processor lacks it.
@@ -54,15 +33,36 @@ bool prepare(benchmark::State& state)
     return true;
 }
 
+constexpr int kPairReference = 40;
+
+// The pairs of one reference with every candidate in turn, as BM_Pair
+// takes them; seconds a pair.
+double table_pair_seconds()
+{
+    return measure_loops::with_kernel(Kernel::table, [] {
+        int u = 0;
+        return bench_anchor::seconds_per_call(
+            [&u] {
+                benchmark::DoNotOptimize(measure_pair(ocr.font.slots[kPairReference], ocr.font.slots[u]));
+                u = u + 1 == bench_font::kReferences ? 0 : u + 1;
+            },
+            4 * bench_font::kReferences);
+    });
+}
+
+// table_x: how many times faster than the table method in this run.
 void BM_Pair(benchmark::State& state)
 {
     if (!prepare(state)) return;
-    const ReferenceRecord& reference = ocr.font.slots[40];
+    const double table = table_pair_seconds();
+    const ReferenceRecord& reference = ocr.font.slots[kPairReference];
     int u = 0;
+    const bench_anchor::LoopTimer timer;
     for (auto _ : state) {
         benchmark::DoNotOptimize(measure_pair(reference, ocr.font.slots[u]));
         u = u + 1 == bench_font::kReferences ? 0 : u + 1;
     }
+    bench_anchor::times_faster(state, "table_x", table, timer.seconds_per_iteration(state));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Pair)->ArgName("kernel")->DenseRange(0, 4);
@@ -70,13 +70,12 @@ BENCHMARK(BM_Pair)->ArgName("kernel")->DenseRange(0, 4);
 void BM_Matrix(benchmark::State& state)
 {
     if (!prepare(state)) return;
-    for (auto _ : state) {
-        unsigned sum = 0;
-        for (int r = 0; r < bench_font::kReferences; ++r) {
-            for (int u = 0; u < bench_font::kReferences; ++u) sum += measure_pair(ocr.font.slots[r], ocr.font.slots[u]);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    const double table = measure_loops::with_kernel(Kernel::table, [] {
+        return bench_anchor::seconds_per_call([] { benchmark::DoNotOptimize(measure_loops::matrix()); }, 1);
+    });
+    const bench_anchor::LoopTimer timer;
+    for (auto _ : state) benchmark::DoNotOptimize(measure_loops::matrix());
+    bench_anchor::times_faster(state, "table_x", table, timer.seconds_per_iteration(state));
     state.SetItemsProcessed(state.iterations() * bench_font::kReferences * bench_font::kReferences);
 }
 BENCHMARK(BM_Matrix)->ArgName("kernel")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
@@ -92,7 +91,11 @@ void BM_LoadSample(benchmark::State& state)
         u = u + 1 == bench_font::kReferences ? 0 : u + 1;
     }
 }
-BENCHMARK(BM_LoadSample)->ArgName("kernel")->Arg(static_cast<int>(Kernel::table))->Arg(static_cast<int>(Kernel::avx2));
+BENCHMARK(BM_LoadSample)
+    ->ArgName("kernel")
+    ->Arg(static_cast<int>(Kernel::table))
+    ->Arg(static_cast<int>(Kernel::avx2))
+    ->Arg(static_cast<int>(Kernel::avx512));
 
 void BM_CompareSampleSide(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ocr/measure.h"
 #include "ocr/measure_kernels.h"
 #include "ocr/ocr.h"
+#include "ocr/pair_sides.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -112,6 +114,41 @@ TEST(PairMeasureLookupTest, CodeWithoutRecordChangesNothing)
     for (int p = 0; p < 9; ++p) {
         EXPECT_EQ(ocr.position_errors[p], 0x5A);
         EXPECT_EQ(reference_side[p], 0xA5);
+    }
+}
+
+// The pairing as a loop that keeps the first smallest sum below 255.
+PairError plain_pairing(const uint8_t reference_side[9], const uint8_t sample_side[9])
+{
+    PairError pair{kNoPairTotal, kNoPosition, reference_side[0]};
+    for (uint8_t p = 0; p < 9; ++p) {
+        const unsigned sum = unsigned{reference_side[p]} + sample_side[p];
+        if (sum < pair.total) {
+            pair.total = static_cast<uint8_t>(sum);
+            pair.position = p;
+        }
+        if (reference_side[p] < pair.partial) pair.partial = reference_side[p];
+    }
+    return pair;
+}
+
+TEST(PairMeasureLookupTest, PairingMatchesThePlainLoop)
+{
+    std::mt19937 random(99);
+    // Entries as the sides give them (small counts, kAborted, kNotMeasured)
+    // and any byte at all.
+    const uint8_t usual[] = {0, 1, 2, 3, 5, 98, 99, 127, 128, 200, 253, kAborted, kNotMeasured};
+    for (int trial = 0; trial < 200000; ++trial) {
+        uint8_t reference_side[9], sample_side[9];
+        for (int p = 0; p < 9; ++p) {
+            reference_side[p] = trial % 2 ? usual[random() % sizeof usual] : static_cast<uint8_t>(random());
+            sample_side[p] = trial % 3 ? usual[random() % sizeof usual] : static_cast<uint8_t>(random());
+        }
+        const PairError got = combine_sides(reference_side, sample_side);
+        const PairError expected = plain_pairing(reference_side, sample_side);
+        ASSERT_EQ(got.total, expected.total) << trial;
+        ASSERT_EQ(got.position, expected.position) << trial;
+        ASSERT_EQ(got.partial, expected.partial) << trial;
     }
 }
 

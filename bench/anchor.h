@@ -1,0 +1,62 @@
+// Figures against an anchor measured in the same run: a busy or throttled
+// machine slows both alike, so the ratio keeps its verdict where the
+// absolute figures wander. Each benchmark times its own loop and the work
+// it is set against, and reports the ratio as a counter.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace bench_anchor {
+
+using Clock = std::chrono::steady_clock;
+
+inline double seconds_since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Seconds one call of work takes: the least over `rounds` rounds of `calls`
+// calls, so a round that the machine interrupted does not count.
+template <class Work>
+double seconds_per_call(Work&& work, int64_t calls, int rounds = 3)
+{
+    double best = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const Clock::time_point start = Clock::now();
+        for (int64_t i = 0; i < calls; ++i) work();
+        const double each = seconds_since(start) / static_cast<double>(calls);
+        if (round == 0 || each < best) best = each;
+    }
+    return best;
+}
+
+// Times the benchmark's own loop: started before `for (auto _ : state)`,
+// read after it.
+class LoopTimer {
+public:
+    double seconds_per_iteration(const benchmark::State& state) const
+    {
+        return state.iterations() == 0 ? 0 : seconds_since(start_) / static_cast<double>(state.iterations());
+    }
+
+private:
+    Clock::time_point start_ = Clock::now();
+};
+
+// How many times faster than the anchor an iteration ran (the anchor's
+// time over the iteration's).
+inline void times_faster(benchmark::State& state, const char* name, double anchor_seconds, double own_seconds)
+{
+    if (own_seconds > 0) state.counters[name] = anchor_seconds / own_seconds;
+}
+
+// An iteration's time as a share of the anchor's (1 the same, 0.5 half).
+inline void time_share(benchmark::State& state, const char* name, double own_seconds, double anchor_seconds)
+{
+    if (anchor_seconds > 0) state.counters[name] = own_seconds / anchor_seconds;
+}
+
+}  // namespace bench_anchor
