@@ -15,11 +15,12 @@ class BitWriter {
 public:
     BitWriter(uint8_t* out, size_t room) : out_(out), room_(room) {}
 
-    // A code of at most 13 bits; fewer than 32 bits wait before it, so the
-    // word never loses one.
-    void put(MhCode code) {
-        pending_ = pending_ << code.length | code.bits;
-        count_ += code.length;
+    void put(MhCode code) { put_bits(code.bits, code.length); }
+    // At most 25 bits; fewer than 32 bits wait before them, so the word
+    // never loses one.
+    void put_bits(uint32_t bits, unsigned length) {
+        pending_ = pending_ << length | bits;
+        count_ += length;
         if (count_ >= 32) {
             count_ -= 32;
             write_word(uint32_t(pending_ >> count_));
@@ -64,66 +65,106 @@ private:
     bool overflow_ = false;
 };
 
-// Make-up codes of 2560 while more than 2623 pixels remain, then one make-up
-// code for the multiple of 64 left, then the terminating code.
-inline void put_run(BitWriter& writer, uint32_t run, const MhCode* terminating, const MhCode* makeup) {
-    if (run >= 64) {
-        while (run > 2560 + 63) {
-            writer.put(makeup[2560 / 64 - 1]);
-            run -= 2560;
-        }
-        if (run >= 64) {
-            writer.put(makeup[run / 64 - 1]);
-            run %= 64;
+// The codes of a whole run, make-up and terminating code together, for the
+// runs that take at most one make-up code (below 2624), white then black:
+// one lookup and one write a run, and no branch on the run's length. Entry:
+// the bits << 5 | their count (at most 13 + 12 = 25 bits). Built once from
+// the generated tables.
+constexpr uint32_t kTabledRuns = 2560 + 64;
+
+struct RunCodes {
+    uint32_t packed[2][kTabledRuns];
+    RunCodes() {
+        const MhCode* const terminating[2] = {kMhWhiteTerminating, kMhBlackTerminating};
+        const MhCode* const makeup[2] = {kMhWhiteMakeup, kMhBlackMakeup};
+        for (int colour = 0; colour < 2; ++colour) {
+            for (uint32_t run = 0; run < kTabledRuns; ++run) {
+                const MhCode end = terminating[colour][run % 64];
+                uint32_t bits = end.bits, length = end.length;
+                if (run >= 64) {
+                    const MhCode lead = makeup[colour][run / 64 - 1];
+                    bits |= uint32_t{lead.bits} << length;
+                    length += lead.length;
+                }
+                packed[colour][run] = bits << 5 | length;
+            }
         }
     }
-    writer.put(terminating[run]);
-}
+};
+const RunCodes kRunCodes;
 
-// The tables of a colour, white 0 and black 1, picked by index so that the
-// loop over runs has one copy of the coding and no branch on the colour.
-const MhCode* const kTerminating[2] = {kMhWhiteTerminating, kMhBlackTerminating};
-const MhCode* const kMakeup[2] = {kMhWhiteMakeup, kMhBlackMakeup};
-
+// Make-up codes of 2560 while more than 2623 pixels remain, then the run's
+// tabled codes.
 inline void put_run(BitWriter& writer, uint32_t run, unsigned colour) {
-    put_run(writer, run, kTerminating[colour], kMakeup[colour]);
+    while (run >= kTabledRuns) {
+        writer.put(colour ? kMhBlackMakeup[2560 / 64 - 1] : kMhWhiteMakeup[2560 / 64 - 1]);
+        run -= 2560;
+    }
+    const uint32_t packed = kRunCodes.packed[colour][run];
+    writer.put_bits(packed >> 5, packed & 31);
 }
 
-// Pixels from x on, 64 of them, the first in bit 63; bytes past the row's
+// Pixels x to x + 63 with pixel x + i in bit i; bytes past the row's
 // `bytes` read as white.
 inline uint64_t pixels_at(const uint8_t* row, uint32_t bytes, uint32_t x) {
     const uint32_t first = x >> 3;
     uint64_t word = 0;
     if (bytes - first >= 8) {
         std::memcpy(&word, row + first, 8);
-        return __builtin_bswap64(word);
+    } else {
+        for (uint32_t b = first; b < bytes; ++b) word |= uint64_t(row[b]) << (8 * (b - first));
     }
-    for (uint32_t b = first; b < bytes; ++b) word |= uint64_t(row[b]) << (56 - 8 * (b - first));
-    return word;
+    // A row's byte holds its leftmost pixel in bit 7: each byte reversed.
+    word = (word >> 1 & 0x5555555555555555ull) | (word & 0x5555555555555555ull) << 1;
+    word = (word >> 2 & 0x3333333333333333ull) | (word & 0x3333333333333333ull) << 2;
+    return (word >> 4 & 0x0F0F0F0F0F0F0F0Full) | (word & 0x0F0F0F0F0F0F0F0Full) << 4;
+}
+
+// The words of the row taken at once: their colour changes are gathered
+// first, then the runs between them coded, so neither loop ends on each
+// word's count of changes (which no branch predictor guesses).
+constexpr uint32_t kBlockWords = 32;
+
+// Stores the pixel numbers of the set bits of changes (base + bit) at ends,
+// eight at a time; returns how many there were. Up to seven stores past
+// them are left over and not counted.
+inline uint32_t gather(uint64_t changes, uint32_t base, uint32_t* ends) {
+    const uint32_t count = uint32_t(__builtin_popcountll(changes));
+    for (uint32_t k = 0; k < count; k += 8) {
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            // The extra bit keeps the count defined once changes is empty.
+            ends[k + j] = base + uint32_t(__builtin_ctzll(changes | uint64_t(1) << 63));
+            changes &= changes - 1;
+        }
+    }
+    return count;
 }
 
 }  // namespace
 
-// The colour changes of the row are found a word at a time: a set bit of
-// pixels ^ (pixels >> 1) marks a pixel unlike the one before it, and each
-// one ends a run.
+// A set bit of pixels ^ (pixels << 1) marks a pixel unlike the one before it:
+// each one ends a run.
 bool mh_encode_line(const uint8_t* row, uint32_t width, uint8_t* out, size_t room, size_t* coded) {
     BitWriter writer(out, room);
     const uint32_t bytes = (width + 7) / 8;
     unsigned colour = 0;  // white first
     uint32_t run_start = 0;
-    uint64_t before = 0;  // the pixel before the word, in bit 63; white before the row
-    for (uint32_t base = 0; base < width; base += 64) {
-        const uint64_t pixels = pixels_at(row, bytes, base);
-        uint64_t changes = pixels ^ (pixels >> 1 | before);
-        if (width - base < 64) changes &= ~uint64_t(0) << (64 - (width - base));
-        before = pixels << 63;
-        while (changes) {
-            const unsigned lead = unsigned(__builtin_clzll(changes));
-            changes ^= uint64_t(1) << (63 - lead);
-            const uint32_t at = base + lead;
-            put_run(writer, at - run_start, colour);
-            run_start = at;
+    uint64_t before = 0;  // the pixel before the word, in bit 0; white before the row
+    uint32_t ends[kBlockWords * 64 + 8];
+    for (uint32_t block = 0; block < width; block += kBlockWords * 64) {
+        uint32_t count = 0;
+        const uint32_t block_end = width - block > kBlockWords * 64 ? block + kBlockWords * 64 : width;
+        for (uint32_t base = block; base < block_end; base += 64) {
+            const uint64_t pixels = pixels_at(row, bytes, base);
+            uint64_t changes = pixels ^ (pixels << 1 | before);
+            if (width - base < 64) changes &= (uint64_t(1) << (width - base)) - 1;
+            before = pixels >> 63;
+            count += gather(changes, base, ends + count);
+        }
+        for (uint32_t k = 0; k < count; ++k) {
+            put_run(writer, ends[k] - run_start, colour);
+            run_start = ends[k];
             colour ^= 1;
         }
     }
