@@ -33,6 +33,27 @@ double seconds_per_call(Work&& work, int64_t calls, int rounds = 3)
     return best;
 }
 
+struct Pair {
+    double own;
+    double anchor;
+};
+
+// The work and its anchor timed alike, in alternating rounds (so a slow
+// stretch of the machine falls on both), each the least over its rounds:
+// the ratio of the two compares like with like.
+template <class Own, class Anchor>
+Pair seconds_alike(Own&& own, int64_t own_calls, Anchor&& anchor, int64_t anchor_calls, int rounds = 5)
+{
+    Pair best{0, 0};
+    for (int round = 0; round < rounds; ++round) {
+        const double a = seconds_per_call(anchor, anchor_calls, 1);
+        const double o = seconds_per_call(own, own_calls, 1);
+        if (round == 0 || a < best.anchor) best.anchor = a;
+        if (round == 0 || o < best.own) best.own = o;
+    }
+    return best;
+}
+
 // Times the benchmark's own loop: started before `for (auto _ : state)`,
 // read after it.
 class LoopTimer {

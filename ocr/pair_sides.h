@@ -26,5 +26,23 @@ struct PairError {
 };
 
 // Pairs nine reference-side errors with the nine sample-side errors of the
-// same displacements.
-PairError combine_sides(const uint8_t reference_side[9], const uint8_t sample_side[9]);
+// same displacements. Inline: every pair of a matrix or a derivation comes
+// through here, and a call returning the three bytes costs more than the
+// pairing.
+inline PairError combine_sides(const uint8_t reference_side[9], const uint8_t sample_side[9])
+{
+    // The smallest sum and its position as one key, sum x 16 + position,
+    // so that the least key is the smallest sum at its first position: nine
+    // minimums without a branch (the sums are too mixed to predict).
+    unsigned least = ~0u;
+    unsigned partial = reference_side[0];
+    for (unsigned p = 0; p < 9; ++p) {
+        const unsigned sum = unsigned{reference_side[p]} + sample_side[p];
+        const unsigned key = sum << 4 | p;
+        least = key < least ? key : least;
+        partial = reference_side[p] < partial ? reference_side[p] : partial;
+    }
+    const unsigned total = least >> 4;
+    if (total >= kNoPairTotal) return {kNoPairTotal, kNoPosition, static_cast<uint8_t>(partial)};
+    return {static_cast<uint8_t>(total), static_cast<uint8_t>(least & 15), static_cast<uint8_t>(partial)};
+}

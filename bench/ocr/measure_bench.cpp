@@ -5,7 +5,7 @@
 // runs with every counting kernel the processor has: 0 the popcount-table
 // method, 1 scalar whole rows, 2 POPCNT, 3 AVX2, 4 AVX-512 (a fresh engine
 // takes the fastest); table_x is how many times faster than the table
-// method, measured in the same run.
+// method, both timed alike in alternating rounds of the same run.
 #include <benchmark/benchmark.h>
 
 #include "bench/anchor.h"
@@ -35,34 +35,42 @@ bool prepare(benchmark::State& state)
 
 constexpr int kPairReference = 40;
 
-// The pairs of one reference with every candidate in turn, as BM_Pair
-// takes them; seconds a pair.
-double table_pair_seconds()
+// The pairs of one reference with every candidate in turn.
+struct PairWalk {
+    int u = 0;
+    void operator()()
+    {
+        benchmark::DoNotOptimize(measure_pair(ocr.font.slots[kPairReference], ocr.font.slots[u]));
+        u = u + 1 == bench_font::kReferences ? 0 : u + 1;
+    }
+};
+
+// Work with the benchmark's kernel against the same work counted by the
+// table method: table_x, how many times faster, both timed alike in the
+// same run.
+template <class Work>
+void against_table(benchmark::State& state, Work work, int64_t calls, int64_t table_calls)
 {
-    return measure_loops::with_kernel(Kernel::table, [] {
-        int u = 0;
-        return bench_anchor::seconds_per_call(
-            [&u] {
-                benchmark::DoNotOptimize(measure_pair(ocr.font.slots[kPairReference], ocr.font.slots[u]));
-                u = u + 1 == bench_font::kReferences ? 0 : u + 1;
-            },
-            4 * bench_font::kReferences);
-    });
+    const Kernel kernel = ocr.kernel;
+    const auto with = [](Kernel k, Work& w) {
+        ocr.kernel = k;
+        reset_dilated_reference();
+        w();
+    };
+    Work own = work, table = work;
+    const bench_anchor::Pair t = bench_anchor::seconds_alike([&] { with(kernel, own); }, calls,
+                                                             [&] { with(Kernel::table, table); }, table_calls);
+    ocr.kernel = kernel;
+    reset_dilated_reference();
+    bench_anchor::times_faster(state, "table_x", t.anchor, t.own);
 }
 
-// table_x: how many times faster than the table method in this run.
 void BM_Pair(benchmark::State& state)
 {
     if (!prepare(state)) return;
-    const double table = table_pair_seconds();
-    const ReferenceRecord& reference = ocr.font.slots[kPairReference];
-    int u = 0;
-    const bench_anchor::LoopTimer timer;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(measure_pair(reference, ocr.font.slots[u]));
-        u = u + 1 == bench_font::kReferences ? 0 : u + 1;
-    }
-    bench_anchor::times_faster(state, "table_x", table, timer.seconds_per_iteration(state));
+    PairWalk walk;
+    for (auto _ : state) walk();
+    against_table(state, PairWalk{}, 40 * bench_font::kReferences, 2 * bench_font::kReferences);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Pair)->ArgName("kernel")->DenseRange(0, 4);
@@ -70,12 +78,9 @@ BENCHMARK(BM_Pair)->ArgName("kernel")->DenseRange(0, 4);
 void BM_Matrix(benchmark::State& state)
 {
     if (!prepare(state)) return;
-    const double table = measure_loops::with_kernel(Kernel::table, [] {
-        return bench_anchor::seconds_per_call([] { benchmark::DoNotOptimize(measure_loops::matrix()); }, 1);
-    });
-    const bench_anchor::LoopTimer timer;
-    for (auto _ : state) benchmark::DoNotOptimize(measure_loops::matrix());
-    bench_anchor::times_faster(state, "table_x", table, timer.seconds_per_iteration(state));
+    const auto matrix = [] { benchmark::DoNotOptimize(measure_loops::matrix()); };
+    for (auto _ : state) matrix();
+    against_table(state, matrix, 2, 1);
     state.SetItemsProcessed(state.iterations() * bench_font::kReferences * bench_font::kReferences);
 }
 BENCHMARK(BM_Matrix)->ArgName("kernel")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);

@@ -46,17 +46,4 @@ inline unsigned matrix()
     return sum;
 }
 
-// Runs work with the engine counting by kernel, then restores the kernel.
-template <class Work>
-auto with_kernel(Kernel kernel, Work&& work)
-{
-    const Kernel saved = ocr.kernel;
-    ocr.kernel = kernel;
-    reset_dilated_reference();
-    auto result = work();
-    ocr.kernel = saved;
-    reset_dilated_reference();
-    return result;
-}
-
 }  // namespace measure_loops
