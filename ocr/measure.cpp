@@ -109,6 +109,7 @@ ErrorCount count_reference_errors(uint8_t position, const ReferenceRecord& recor
 {
     if (position >= kPositions) return {0, true};
     const Band band = reference_band(record);  // already inside the frame
+    if (ocr.kernel == Kernel::avx512) return band_outcome(band_total_avx512(position, kReferenceSide, band), abort_limit);
     if (ocr.kernel == Kernel::table) return count_errors_table(position, kReferenceSide, band, abort_limit);
     return band_outcome(band_total(ocr.kernel, position, kReferenceSide, band), abort_limit);
 }

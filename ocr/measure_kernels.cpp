@@ -413,8 +413,7 @@ OCR_AVX512 uint16_t wide_total(PositionMove move, const Band& band)
     return static_cast<uint16_t>(lane_sum(half));
 }
 
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vpopcntdq"))) uint16_t total_avx512(PositionMove move,
-                                                                                              const Band& band)
+OCR_AVX512 uint16_t total_avx512(PositionMove move, const Band& band)
 {
     if (band.count == 0) return 0;
     return band.count <= 16 ? wide_total<1>(move, band) : wide_total<2>(move, band);
@@ -516,10 +515,16 @@ Kernel fastest_kernel()
     return Kernel::scalar;
 }
 
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vpopcntdq"))) uint16_t band_total_avx512(
+    uint8_t position, uint8_t side, const Band& band)
+{
+    return total_avx512(position_move(position, side), band);
+}
+
 uint16_t band_total(Kernel kernel, uint8_t position, uint8_t side, const Band& band)
 {
+    if (kernel == Kernel::avx512) return band_total_avx512(position, side, band);
     const PositionMove move = position_move(position, side);
-    if (kernel == Kernel::avx512) return total_avx512(move, band);  // the search's kernel, first
     switch (kernel) {
     case Kernel::table:
         return table_count(move, band, ~0u).errors;
@@ -530,7 +535,7 @@ uint16_t band_total(Kernel kernel, uint8_t position, uint8_t side, const Band& b
     case Kernel::avx2:
         return total_avx2(move, band);
     case Kernel::avx512:
-        return total_avx512(move, band);
+        break;  // above
     }
     return 0;
 }

@@ -25,6 +25,9 @@ Kernel fastest_kernel();
 
 // Total error pixels of the band at one position (0-8), never stopping.
 uint16_t band_total(Kernel kernel, uint8_t position, uint8_t side, const Band& band);
+// band_total with Kernel::avx512, for a caller that has chosen it: the
+// search measures each record at one position through it.
+uint16_t band_total_avx512(uint8_t position, uint8_t side, const Band& band);
 // The totals of all nine positions.
 void band_totals(Kernel kernel, uint8_t side, const Band& band, uint16_t totals[9]);
 
