@@ -271,12 +271,13 @@ std::vector<uint8_t> plain_encoding(const std::vector<uint8_t>& row, uint32_t wi
         while (end < width && pixel(end) == unsigned(colour)) ++end;
         uint32_t run = end - x;
         const MhCode* makeup = colour ? kMhBlackMakeup : kMhWhiteMakeup;
+        const MhCode* terminating = colour ? kMhBlackTerminating : kMhWhiteTerminating;
         while (run > 2560 + 63) {
             put(makeup[2560 / 64 - 1]);
             run -= 2560;
         }
         if (run >= 64) put(makeup[run / 64 - 1]);
-        put((colour ? kMhBlackTerminating : kMhWhiteTerminating)[run % 64]);
+        put(terminating[run % 64]);
         x = end;
     }
     return out;
