@@ -1,7 +1,8 @@
 // Figures against an anchor measured in the same run: a busy or throttled
 // machine slows both alike, so the ratio keeps its verdict where the
-// absolute figures wander. Each benchmark times its own loop and the work
-// it is set against, and reports the ratio as a counter.
+// absolute figures wander. Each benchmark times its work and the work it is
+// set against alike, in alternating rounds, and reports the ratio as a
+// counter beside its own figure.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -53,19 +54,6 @@ Pair seconds_alike(Own&& own, int64_t own_calls, Anchor&& anchor, int64_t anchor
     }
     return best;
 }
-
-// Times the benchmark's own loop: started before `for (auto _ : state)`,
-// read after it.
-class LoopTimer {
-public:
-    double seconds_per_iteration(const benchmark::State& state) const
-    {
-        return state.iterations() == 0 ? 0 : seconds_since(start_) / static_cast<double>(state.iterations());
-    }
-
-private:
-    Clock::time_point start_ = Clock::now();
-};
 
 // How many times faster than the anchor an iteration ran (the anchor's
 // time over the iteration's).

@@ -130,13 +130,13 @@ void encode_page(CodedPage& c, std::vector<uint8_t>& out) {
 }
 
 // of_libtiff: the time as a share of libtiff's decoding of the page (one
-// strip), measured in the same run.
+// strip), both timed alike in alternating rounds of the same run.
 void BM_OursDecodePage(benchmark::State& state) {
     CodedPage& c = coded_page();
-    const double libtiff = bench_anchor::seconds_per_call([&c] { libtiff_decode_page(c); }, 20);
-    const bench_anchor::LoopTimer timer;
     for (auto _ : state) decode_page(c);
-    bench_anchor::time_share(state, "of_libtiff", timer.seconds_per_iteration(state), libtiff);
+    const bench_anchor::Pair t =
+        bench_anchor::seconds_alike([&c] { decode_page(c); }, 10, [&c] { libtiff_decode_page(c); }, 10);
+    bench_anchor::time_share(state, "of_libtiff", t.own, t.anchor);
     count_page(state);
 }
 BENCHMARK(BM_OursDecodePage);
@@ -160,15 +160,15 @@ void BM_LibtiffDecodePageRowStrips(benchmark::State& state) {
 }
 BENCHMARK(BM_LibtiffDecodePageRowStrips);
 
-// of_decoder: the time as a share of our decoding of the same page, in the
-// same run.
+// of_decoder: the time as a share of our decoding of the same page, both
+// timed alike in alternating rounds of the same run.
 void BM_OursEncodePage(benchmark::State& state) {
     CodedPage& c = coded_page();
     std::vector<uint8_t> out(4096);
-    const double decoder = bench_anchor::seconds_per_call([&c] { decode_page(c); }, 20);
-    const bench_anchor::LoopTimer timer;
     for (auto _ : state) encode_page(c, out);
-    bench_anchor::time_share(state, "of_decoder", timer.seconds_per_iteration(state), decoder);
+    const bench_anchor::Pair t =
+        bench_anchor::seconds_alike([&] { encode_page(c, out); }, 10, [&c] { decode_page(c); }, 10);
+    bench_anchor::time_share(state, "of_decoder", t.own, t.anchor);
     count_page(state);
 }
 BENCHMARK(BM_OursEncodePage);

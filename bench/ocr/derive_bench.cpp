@@ -12,19 +12,21 @@
 namespace {
 
 // of_matrix: the time as a share of the 113 x 113 matrix's (BM_Matrix of
-// measure_bench) on the same kernel, in the same run; the derivation
-// measures the same pairs but for the 113 of each reference with itself.
+// measure_bench) on the same kernel, both timed alike in alternating rounds
+// of the same run; the derivation measures the same pairs but for the 113
+// of each reference with itself. (The limits it sets do not change what it
+// measures, so repeated runs do the same work.)
 void BM_DeriveLimitsAll(benchmark::State& state)
 {
     if (!bench_font::install()) return state.SkipWithError("font not accepted");
-    const double matrix = bench_anchor::seconds_per_call([] { benchmark::DoNotOptimize(measure_loops::matrix()); }, 2);
-    bench_font::install();  // the derivation starts from the font as built
-    const bench_anchor::LoopTimer timer;
-    for (auto _ : state) {
+    const auto derive = [] {
         ocr_derive_limits(kAllReferences);
         benchmark::ClobberMemory();
-    }
-    bench_anchor::time_share(state, "of_matrix", timer.seconds_per_iteration(state), matrix);
+    };
+    for (auto _ : state) derive();
+    const bench_anchor::Pair t = bench_anchor::seconds_alike(
+        derive, 2, [] { benchmark::DoNotOptimize(measure_loops::matrix()); }, 2);
+    bench_anchor::time_share(state, "of_matrix", t.own, t.anchor);
     const int n = bench_font::kReferences;
     state.counters["pairs"] = n * (n - 1);
     state.counters["per_pair"] = benchmark::Counter(

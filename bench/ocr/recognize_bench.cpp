@@ -34,18 +34,26 @@ bool search_once(uint8_t skip_tried, uint16_t* record)
 // One search for the loaded sample, as if it had just been loaded: only
 // BestMatch is reset, so the sample's preparation is not timed. table_x:
 // how many times faster than the same search counted by the table method,
-// in the same run.
+// both timed alike in alternating rounds of the same run.
 void search(benchmark::State& state, uint8_t skip_tried, bool accepted)
 {
     uint16_t record = kNoRecord;
-    const Kernel kernel = ocr.kernel;
-    ocr.kernel = Kernel::table;
-    const double table = bench_anchor::seconds_per_call([&] { search_once(skip_tried, &record); }, 2000);
-    ocr.kernel = kernel;
     bool ok = false;
-    const bench_anchor::LoopTimer timer;
     for (auto _ : state) ok = search_once(skip_tried, &record);
-    bench_anchor::times_faster(state, "table_x", table, timer.seconds_per_iteration(state));
+    const Kernel kernel = ocr.kernel;
+    const bench_anchor::Pair t = bench_anchor::seconds_alike(
+        [&] {
+            ocr.kernel = kernel;
+            search_once(skip_tried, &record);
+        },
+        2000,
+        [&] {
+            ocr.kernel = Kernel::table;
+            search_once(skip_tried, &record);
+        },
+        2000);
+    ocr.kernel = kernel;
+    bench_anchor::times_faster(state, "table_x", t.anchor, t.own);
     if (ok != accepted) state.SkipWithError("the search did not end as expected");
 }
 

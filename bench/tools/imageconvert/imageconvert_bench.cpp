@@ -124,23 +124,23 @@ bool tiffcp_round_trip()
     return tiffcp_to_fax() && run_program({"tiffcp", "-c", "none", f.at("coded.tif"), f.at("back.tif")}) == 0;
 }
 
-// Times a step as a program against the anchor step in the same run; of_X
-// is the step's time as a share of the anchor's.
+// A step as a program against the anchor step: of_X is the step's time as a
+// share of the anchor's, both timed alike in alternating rounds of the same
+// run.
 void program_against(benchmark::State& state, bool (*step)(), bool (*anchor)(), const char* counter)
 {
     if (!anchor()) {
         state.SkipWithError("tiffcp failed or is not installed (libtiff-tools)");
         return;
     }
-    const double anchor_seconds = bench_anchor::seconds_per_call(anchor, 10);
-    const bench_anchor::LoopTimer timer;
     for (auto _ : state) {
         if (!step()) {
             state.SkipWithError("imageconvert failed");
             return;
         }
     }
-    bench_anchor::time_share(state, counter, timer.seconds_per_iteration(state), anchor_seconds);
+    const bench_anchor::Pair t = bench_anchor::seconds_alike(step, 10, anchor, 10);
+    bench_anchor::time_share(state, counter, t.own, t.anchor);
 }
 
 // PBM to a coded image file, against tiffcp -c g3:1d from the uncompressed
@@ -187,20 +187,20 @@ bool convert_in_process(std::string* error)
 bool libtiff_in_process();
 
 // of_libtiff: the time as a share of the same two steps as libtiff calls,
-// in the same run, both on one thread.
+// both on one thread, timed alike in alternating rounds of the same run.
 void BM_ConvertInProcess(benchmark::State& state)
 {
     if (!libtiff_in_process()) return state.SkipWithError("libtiff copy failed");
-    const double libtiff = bench_anchor::seconds_per_call(libtiff_in_process, 10);
     std::string error;
-    const bench_anchor::LoopTimer timer;
     for (auto _ : state) {
         if (!convert_in_process(&error)) {
             state.SkipWithError(error.c_str());
             return;
         }
     }
-    bench_anchor::time_share(state, "of_libtiff", timer.seconds_per_iteration(state), libtiff);
+    const bench_anchor::Pair t =
+        bench_anchor::seconds_alike([&error] { convert_in_process(&error); }, 10, libtiff_in_process, 10);
+    bench_anchor::time_share(state, "of_libtiff", t.own, t.anchor);
 }
 BENCHMARK(BM_ConvertInProcess)->Unit(benchmark::kMillisecond);
 
