@@ -112,7 +112,10 @@ void prepare_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_t
     if (shift == 0 && width == 32 && row_count == kFrameRows && stride == 4 && ocr.kernel >= Kernel::avx2) {
         // A record's bitmap, as the evaluations load it: one pass.
         ZoneWords words;
-        const uint32_t inked = prepare_bitmap_avx2(source, sample.rows, sample.dilated, ocr.zone_counts, &words);
+        const uint32_t inked =
+            ocr.kernel == Kernel::avx512
+                ? prepare_bitmap_avx512(source, sample.rows, sample.dilated, ocr.zone_counts, &words)
+                : prepare_bitmap_avx2(source, sample.rows, sample.dilated, ocr.zone_counts, &words);
         sample.zone_low = words.low;
         sample.zone_high = words.high;
         sample.leading_empty_rows = inked == 0 ? kFrameRows : static_cast<uint8_t>(__builtin_ctz(inked));
@@ -147,7 +150,9 @@ void prepare_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_t
 //   2. n above 32 is taken as 32.
 void dilate_rows(const uint32_t* rows, uint8_t n, uint32_t* area)
 {
-    if (ocr.kernel >= Kernel::avx2) {
+    if (ocr.kernel == Kernel::avx512) {
+        dilate_rows_avx512(rows, n, area);
+    } else if (ocr.kernel == Kernel::avx2) {
         dilate_rows_avx2(rows, n, area);
     } else {
         dilate_rows_plain(rows, n, area);
