@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "ocr/engine.h"
+#include "ocr/measure.h"
 #include "ocr/ocr.h"
 #include "ocr/pair_sides.h"
 #include "ocr/sample.h"
@@ -63,21 +63,26 @@ void tighten(ReferenceRecord& u, uint8_t e)
     u.lo_error_abort = half_rounded_up(a);
 }
 
-void load_candidate(const ReferenceRecord& u)
+// The first candidate of a derivation is loaded as every sample is, which
+// resets BestMatch and the search marks; measuring changes neither, so the
+// later candidates only replace the sample.
+void load_candidate(const ReferenceRecord& u, bool* search_reset)
 {
-    ocr_load_sample(reinterpret_cast<const uint8_t*>(u.bitmap), 0, 32, 32, 4);
+    const uint8_t* bitmap = reinterpret_cast<const uint8_t*>(u.bitmap);
+    if (*search_reset) {
+        prepare_sample(bitmap, 0, 32, 32, 4);
+        return;
+    }
+    ocr_load_sample(bitmap, 0, 32, 32, 4);
+    *search_reset = true;
 }
 
 // The pair error of reference r_code against the loaded candidate; r_code's
 // hi_error_abort holds the pass limit.
 uint8_t measure_pair(uint8_t r_code)
 {
-    uint16_t measured;
-    bool all_aborted;
     uint8_t reference_side[9];
-    ocr_compare(r_code, kReferenceSide, &measured, &all_aborted);
-    std::memcpy(reference_side, ocr.position_errors, sizeof reference_side);
-    ocr_compare(r_code, kSampleSide, &measured, &all_aborted);
+    compare_both_sides(r_code, reference_side);
     return combine_sides(reference_side, ocr.position_errors).total;
 }
 
@@ -113,7 +118,7 @@ Candidates find_candidates()
 // One reference's pass: its limits from its pair errors with every
 // candidate; with `tighten_others`, each candidate that lies closer than its
 // own accept_limit is tightened too.
-void derive_pass(uint8_t r_code, ReferenceRecord& r, const Candidates& c, bool tighten_others)
+void derive_pass(uint8_t r_code, ReferenceRecord& r, const Candidates& c, bool tighten_others, bool* search_reset)
 {
     const uint8_t saved_abort = r.hi_error_abort;
     r.hi_error_abort = kPassAbortLimit;
@@ -121,7 +126,7 @@ void derive_pass(uint8_t r_code, ReferenceRecord& r, const Candidates& c, bool t
     for (int i = 0; i < c.count; ++i) {
         ReferenceRecord& u = ocr_record(c.slot[i]);
         if (c.code[i] == r_code || variants(r_code, r, c.code[i], u)) continue;
-        load_candidate(u);
+        load_candidate(u, search_reset);
         const uint8_t e = measure_pair(r_code);
         if (tighten_others && e < u.accept_limit) tighten(u, e);
         lowest = std::min(lowest, e);
@@ -189,12 +194,13 @@ void ocr_derive_features(uint8_t code)
 void ocr_derive_limits(uint8_t code)
 {
     const Candidates candidates = find_candidates();
+    bool search_reset = false;
     if (code == kAllReferences) {
         for (int i = 0; i < candidates.count; ++i) {
-            derive_pass(candidates.code[i], ocr_record(candidates.slot[i]), candidates, false);
+            derive_pass(candidates.code[i], ocr_record(candidates.slot[i]), candidates, false, &search_reset);
         }
         return;
     }
     const uint16_t slot = ocr_find_reference(code);
-    if (slot < kWholeSlots) derive_pass(code, ocr_record(slot), candidates, true);
+    if (slot < kWholeSlots) derive_pass(code, ocr_record(slot), candidates, true, &search_reset);
 }

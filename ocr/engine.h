@@ -38,8 +38,9 @@ struct BestMatch {
 
 // How the engine counts pixels: the popcount-table method of its
 // definition, or a faster kernel with the same results. A fresh engine takes
-// the fastest the processor has; tests may choose another.
-enum class Kernel : uint8_t { table, scalar, popcnt, avx2 };
+// the fastest the processor has; tests may choose another. Each kernel
+// from avx2 on also prepares samples with AVX2.
+enum class Kernel : uint8_t { table, scalar, popcnt, avx2, avx512 };
 
 constexpr uint8_t kAborted = 0xFE;
 constexpr uint8_t kNotMeasured = 0xFF;

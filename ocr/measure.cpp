@@ -42,10 +42,21 @@ void hold_dilated_reference(uint8_t code, const ReferenceRecord& record)
     cache.code = code;
 }
 
+// The slot of code's reference, or kNoRecord also for code 0xFF.
+uint16_t reference_slot(uint8_t code)
+{
+    return code == 0xFF ? kNoRecord : ocr_find_reference(code);
+}
+
+// The smaller of the reference's hi_error_abort and BestMatch's match_error.
+uint8_t abort_limit(const ReferenceRecord& reference)
+{
+    return reference.hi_error_abort < ocr.best.match_error ? reference.hi_error_abort : ocr.best.match_error;
+}
+
 bool compare(uint8_t code, uint8_t side, uint16_t mask, uint16_t* record, bool* all_aborted)
 {
-    if (code == 0xFF) return false;
-    const uint16_t slot = ocr_find_reference(code);
+    const uint16_t slot = reference_slot(code);
     if (slot == kNoRecord) return false;
     const ReferenceRecord& reference = ocr_record(slot);
 
@@ -56,9 +67,7 @@ bool compare(uint8_t code, uint8_t side, uint16_t mask, uint16_t* record, bool* 
     } else {
         band = reference_band(reference);
     }
-    const uint8_t limit = reference.hi_error_abort < ocr.best.match_error ? reference.hi_error_abort
-                                                                          : ocr.best.match_error;
-    const bool aborted = measure_positions(mask, side, band, limit);
+    const bool aborted = measure_positions(mask, side, band, abort_limit(reference));
     if (record != nullptr) *record = slot;
     if (all_aborted != nullptr) *all_aborted = aborted;
     return true;
@@ -92,6 +101,17 @@ ErrorCount count_errors(uint8_t position, uint8_t side, const Band& band, uint8_
     if (position >= kPositions) return {0, true};
     if (ocr.kernel == Kernel::table) return count_errors_table(position, side, clipped(band), abort_limit);
     return band_outcome(band_total(ocr.kernel, position, side, clipped(band)), abort_limit);
+}
+
+// count_errors of the reference side of record, as the search measures
+// each candidate: the band built and measured in one call.
+ErrorCount count_reference_errors(uint8_t position, const ReferenceRecord& record, uint8_t abort_limit)
+{
+    if (position >= kPositions) return {0, true};
+    const Band band = reference_band(record);  // already inside the frame
+    if (ocr.kernel == Kernel::avx512) return band_outcome(band_total_avx512(position, kReferenceSide, band), abort_limit);
+    if (ocr.kernel == Kernel::table) return count_errors_table(position, kReferenceSide, band, abort_limit);
+    return band_outcome(band_total(ocr.kernel, position, kReferenceSide, band), abort_limit);
 }
 
 // Measures the positions of mask (bit p: position p) into position_errors:
@@ -140,6 +160,20 @@ bool ocr_compare_at(uint8_t code, uint8_t side, uint8_t position, uint16_t* reco
 {
     const uint16_t mask = position < kPositions ? static_cast<uint16_t>(1u << position) : 0;
     return compare(code, side, mask, record, all_aborted);
+}
+
+// ocr_compare from the reference side, its entries copied to reference_side,
+// then from the sample side: the state the two calls leave, from one lookup
+// of the reference and one pass of the kernel over both bands.
+bool compare_both_sides(uint8_t code, uint8_t reference_side[kPositions])
+{
+    const uint16_t slot = reference_slot(code);
+    if (slot == kNoRecord) return false;
+    const ReferenceRecord& reference = ocr_record(slot);
+    hold_dilated_reference(code, reference);
+    ocr.all_aborted = pair_entries(ocr.kernel, reference_band(reference), sample_band(), abort_limit(reference),
+                                   reference_side, ocr.position_errors);
+    return true;
 }
 
 // Forgets the cached reference dilation; the next sample-side measurement

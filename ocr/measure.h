@@ -28,6 +28,15 @@ Band reference_band(const ReferenceRecord& record);
 // above 8 measures nothing and reports aborted.
 ErrorCount count_errors(uint8_t position, uint8_t side, const Band& band, uint8_t abort_limit);
 
+// count_errors(position, kReferenceSide, reference_band(record), abort_limit).
+ErrorCount count_reference_errors(uint8_t position, const ReferenceRecord& record, uint8_t abort_limit);
+
 // Measure the positions of mask (bit p: position p) into position_errors.
 // Returns all_aborted.
 bool measure_positions(uint16_t mask, uint8_t side, const Band& band, uint8_t abort_limit);
+
+// ocr_compare of code from the reference side, its nine entries copied to
+// reference_side, then from the sample side: the same entries and state as
+// the two calls, measured in one pass. False, changing nothing, for code
+// 0xFF or a code without a record.
+bool compare_both_sides(uint8_t code, uint8_t reference_side[9]);

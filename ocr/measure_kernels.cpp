@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint8_t kPositions = 9;
+constexpr uint8_t kReferenceSideMoves = 1;  // any side but 0 moves the reference
 
 // Moves of the sample side; the reference side moves the reference, so its
 // row step and shift are the reverse.
@@ -270,10 +271,8 @@ __attribute__((target("avx2"))) void band_totals_avx2(uint8_t side, const Band& 
 }
 
 // The abort rule on eight totals at once: completed below the limit or at 0.
-__attribute__((target("avx2"))) bool entries_avx2(uint8_t side, const Band& band, uint8_t abort_limit,
-                                                  uint8_t entries[kPositions])
+OCR_AVX2 bool entries_from(Totals totals, uint8_t abort_limit, uint8_t entries[kPositions])
 {
-    const Totals totals = totals_avx2(side, band);
     const __m128i completed = _mm_or_si128(_mm_cmpgt_epi16(_mm_set1_epi16(abort_limit), totals.first_eight),
                                            _mm_cmpeq_epi16(totals.first_eight, _mm_setzero_si128()));
     const __m128i values = _mm_blendv_epi8(_mm_set1_epi16(kAborted), totals.first_eight, completed);
@@ -281,6 +280,177 @@ __attribute__((target("avx2"))) bool entries_avx2(uint8_t side, const Band& band
     const bool last_aborted = totals.last != 0 && totals.last >= abort_limit;
     entries[8] = last_aborted ? kAborted : static_cast<uint8_t>(totals.last);
     return _mm_movemask_epi8(completed) == 0 && last_aborted;
+}
+
+__attribute__((target("avx2"))) bool entries_avx2(uint8_t side, const Band& band, uint8_t abort_limit,
+                                                  uint8_t entries[kPositions])
+{
+    return entries_from(totals_avx2(side, band), abort_limit, entries);
+}
+
+// Both sides of a pair in one call, so the two bands' work overlaps and the
+// constants and the dispatch are shared.
+__attribute__((target("avx2"))) bool pair_entries_avx2(const Band& reference_band, const Band& sample_band,
+                                                       uint8_t abort_limit, uint8_t reference_entries[kPositions],
+                                                       uint8_t sample_entries[kPositions])
+{
+    entries_from(totals_avx2(kReferenceSideMoves, reference_band), abort_limit, reference_entries);
+    return entries_from(totals_avx2(0, sample_band), abort_limit, sample_entries);
+}
+
+// ---- AVX-512: 16 rows a register, a popcount instruction -------------------
+// The same scheme as AVX2 with twice the rows a register, so a band takes
+// one register or two, and each row's errors counted by VPOPCNTD. A row
+// counts at most 32 and two registers' rows 64, so two positions share a
+// 32-bit lane (a band's total is at most 1024, 16 bits) and the eight
+// positions 0-7 reach their totals through one tree of additions. The
+// lanes outside the band are kept out of the loads by a mask register.
+// All lanes of every operation are wanted; some are written in their masked
+// form, whose merge source is zero, as GCC 12's unmasked forms start from
+// an undefined register that it takes for uninitialized.
+
+#define OCR_AVX512 \
+    __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vpopcntdq"), always_inline)) inline
+
+constexpr __mmask16 kAll = 0xFFFF;
+
+// Each row's errors at the three positions that compare with the target
+// rows r + kRow, over the registers, in 32-bit lanes.
+template <uint8_t kSide, int8_t kRow, int kChunks>
+OCR_AVX512 void wide_row_step(const uint32_t* target, const __m512i moved[3][kChunks], __m512i counts[kPositions])
+{
+    constexpr uint8_t kPositionOf[3] = {position_of(kRow, -1, kSide), position_of(kRow, 0, kSide),
+                                        position_of(kRow, 1, kSide)};
+    static_assert(kPositionOf[0] < kPositions && kPositionOf[1] < kPositions && kPositionOf[2] < kPositions);
+    __m512i rows[kChunks];
+#pragma GCC unroll 2
+    for (int k = 0; k < kChunks; ++k) rows[k] = _mm512_loadu_si512(target + kRow + 16 * k);
+#pragma GCC unroll 3
+    for (int shift = 0; shift < 3; ++shift) {
+        __m512i sum = _mm512_popcnt_epi32(_mm512_maskz_andnot_epi32(kAll, rows[0], moved[shift][0]));
+#pragma GCC unroll 2
+        for (int k = 1; k < kChunks; ++k) {
+            sum = _mm512_add_epi32(sum, _mm512_popcnt_epi32(_mm512_maskz_andnot_epi32(kAll, rows[k], moved[shift][k])));
+        }
+        counts[kPositionOf[shift]] = sum;
+    }
+}
+
+// Positions a and b in the low and the high half of each 32-bit lane.
+OCR_AVX512 __m512i two_positions(__m512i a, __m512i b)
+{
+    return _mm512_or_si512(a, _mm512_maskz_slli_epi32(kAll, b, 16));
+}
+
+// The sums of the lanes of four registers, in the four 32-bit lanes.
+OCR_AVX512 __m128i four_sums(__m512i v0, __m512i v1, __m512i v2, __m512i v3)
+{
+    const __m512i t01 = _mm512_add_epi32(_mm512_maskz_unpacklo_epi32(kAll, v0, v1), _mm512_maskz_unpackhi_epi32(kAll, v0, v1));
+    const __m512i t23 = _mm512_add_epi32(_mm512_maskz_unpacklo_epi32(kAll, v2, v3), _mm512_maskz_unpackhi_epi32(kAll, v2, v3));
+    const __m512i quarters =
+        _mm512_add_epi32(_mm512_maskz_unpacklo_epi64(0xFF, t01, t23), _mm512_maskz_unpackhi_epi64(0xFF, t01, t23));
+    const __m256i halves = _mm256_add_epi32(_mm512_maskz_extracti64x4_epi64(0xF, quarters, 0),
+                                            _mm512_maskz_extracti64x4_epi64(0xF, quarters, 1));
+    return _mm_add_epi32(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1));
+}
+
+OCR_AVX512 uint32_t lane_sum_wide(__m512i v)
+{
+    const __m256i half = _mm256_add_epi32(_mm512_maskz_extracti64x4_epi64(0xF, v, 0),
+                                          _mm512_maskz_extracti64x4_epi64(0xF, v, 1));
+    __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
+    sum = _mm_add_epi32(sum, _mm_unpackhi_epi64(sum, sum));
+    sum = _mm_add_epi32(sum, _mm_srli_epi64(sum, 32));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+}
+
+// All nine positions of one side over kChunks registers of 16 rows.
+template <uint8_t kSide, int kChunks>
+OCR_AVX512 Totals side_totals_avx512(const Band& band)
+{
+    const int base = band.first < 32 - 16 * kChunks ? band.first : 32 - 16 * kChunks;
+    // Bit i: row base + i lies in the band.
+    const uint32_t inside = static_cast<uint32_t>(((uint64_t{1} << band.count) - 1) << (band.first - base));
+    __m512i moved[3][kChunks];
+#pragma GCC unroll 2
+    for (int k = 0; k < kChunks; ++k) {
+        const __mmask16 rows = static_cast<__mmask16>(inside >> (16 * k));
+        const __m512i plain = _mm512_maskz_loadu_epi32(rows, band.source + base + 16 * k);
+        moved[0][k] = _mm512_maskz_srli_epi32(kAll, plain, 1);
+        moved[1][k] = plain;
+        moved[2][k] = _mm512_maskz_slli_epi32(kAll, plain, 1);
+    }
+    const uint32_t* target = band.target + 1 + base;
+    __m512i counts[kPositions];
+    wide_row_step<kSide, -1, kChunks>(target, moved, counts);
+    wide_row_step<kSide, 0, kChunks>(target, moved, counts);
+    wide_row_step<kSide, 1, kChunks>(target, moved, counts);
+    const __m128i first_eight = four_sums(two_positions(counts[0], counts[1]), two_positions(counts[2], counts[3]),
+                                          two_positions(counts[4], counts[5]), two_positions(counts[6], counts[7]));
+    return {first_eight, static_cast<uint16_t>(lane_sum_wide(counts[8]))};
+}
+
+// One position over kChunks registers of 16 rows, as a search measures
+// each candidate.
+template <int kChunks>
+OCR_AVX512 uint16_t wide_total(PositionMove move, const Band& band)
+{
+    const int base = band.first < 32 - 16 * kChunks ? band.first : 32 - 16 * kChunks;
+    const uint32_t inside = static_cast<uint32_t>(((uint64_t{1} << band.count) - 1) << (band.first - base));
+    const uint32_t* target = band.target + 1 + move.row + base;
+    __m512i sum = _mm512_setzero_si512();
+#pragma GCC unroll 2
+    for (int k = 0; k < kChunks; ++k) {
+        const __m512i plain = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(inside >> (16 * k)), band.source + base + 16 * k);
+        const __m512i moved = move.shift > 0   ? _mm512_maskz_slli_epi32(kAll, plain, 1)
+                              : move.shift < 0 ? _mm512_maskz_srli_epi32(kAll, plain, 1)
+                                               : plain;
+        const __m512i errors = _mm512_maskz_andnot_epi32(kAll, _mm512_loadu_si512(target + 16 * k), moved);
+        sum = _mm512_add_epi64(sum, _mm512_popcnt_epi64(errors));
+    }
+    const __m256i half = _mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, sum, 0),
+                                          _mm512_maskz_extracti64x4_epi64(0xF, sum, 1));
+    return static_cast<uint16_t>(lane_sum(half));
+}
+
+OCR_AVX512 uint16_t total_avx512(PositionMove move, const Band& band)
+{
+    if (band.count == 0) return 0;
+    return band.count <= 16 ? wide_total<1>(move, band) : wide_total<2>(move, band);
+}
+
+template <uint8_t kSide>
+OCR_AVX512 Totals side_totals_wide(const Band& band)
+{
+    if (band.count == 0) return {_mm_setzero_si128(), 0};
+    return band.count <= 16 ? side_totals_avx512<kSide, 1>(band) : side_totals_avx512<kSide, 2>(band);
+}
+
+OCR_AVX512 Totals totals_avx512(uint8_t side, const Band& band)
+{
+    return side == 0 ? side_totals_wide<0>(band) : side_totals_wide<1>(band);
+}
+
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vpopcntdq"))) void band_totals_avx512(
+    uint8_t side, const Band& band, uint16_t totals[kPositions])
+{
+    const Totals t = totals_avx512(side, band);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(totals), t.first_eight);
+    totals[8] = t.last;
+}
+
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vpopcntdq"))) bool entries_avx512(
+    uint8_t side, const Band& band, uint8_t abort_limit, uint8_t entries[kPositions])
+{
+    return entries_from(totals_avx512(side, band), abort_limit, entries);
+}
+
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vpopcntdq"))) bool pair_entries_avx512(
+    const Band& reference_band, const Band& sample_band, uint8_t abort_limit, uint8_t reference_entries[kPositions],
+    uint8_t sample_entries[kPositions])
+{
+    entries_from(totals_avx512(kReferenceSideMoves, reference_band), abort_limit, reference_entries);
+    return entries_from(totals_avx512(0, sample_band), abort_limit, sample_entries);
 }
 
 // ---- The table method ---------------------------------------------------
@@ -328,6 +498,11 @@ bool kernel_available(Kernel kernel)
         return __builtin_cpu_supports("popcnt");
     case Kernel::avx2:
         return __builtin_cpu_supports("avx2");
+    case Kernel::avx512:
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+               __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("avx512vbmi") &&
+               __builtin_cpu_supports("avx512bitalg");
     }
     return false;
 }
@@ -335,13 +510,21 @@ bool kernel_available(Kernel kernel)
 Kernel fastest_kernel()
 {
     __builtin_cpu_init();  // also when called before the library's constructors
+    if (kernel_available(Kernel::avx512)) return Kernel::avx512;
     if (__builtin_cpu_supports("avx2")) return Kernel::avx2;
     if (__builtin_cpu_supports("popcnt")) return Kernel::popcnt;
     return Kernel::scalar;
 }
 
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vpopcntdq"))) uint16_t band_total_avx512(
+    uint8_t position, uint8_t side, const Band& band)
+{
+    return total_avx512(position_move(position, side), band);
+}
+
 uint16_t band_total(Kernel kernel, uint8_t position, uint8_t side, const Band& band)
 {
+    if (kernel == Kernel::avx512) return band_total_avx512(position, side, band);
     const PositionMove move = position_move(position, side);
     switch (kernel) {
     case Kernel::table:
@@ -352,12 +535,18 @@ uint16_t band_total(Kernel kernel, uint8_t position, uint8_t side, const Band& b
         return total_popcnt(move, band);
     case Kernel::avx2:
         return total_avx2(move, band);
+    case Kernel::avx512:
+        break;  // above
     }
     return 0;
 }
 
 void band_totals(Kernel kernel, uint8_t side, const Band& band, uint16_t totals[kPositions])
 {
+    if (kernel == Kernel::avx512) {
+        band_totals_avx512(side, band, totals);
+        return;
+    }
     if (kernel == Kernel::avx2) {
         band_totals_avx2(side, band, totals);
         return;
@@ -367,6 +556,7 @@ void band_totals(Kernel kernel, uint8_t side, const Band& band, uint16_t totals[
 
 bool band_entries(Kernel kernel, uint8_t side, const Band& band, uint8_t abort_limit, uint8_t entries[kPositions])
 {
+    if (kernel == Kernel::avx512) return entries_avx512(side, band, abort_limit, entries);
     if (kernel == Kernel::avx2) return entries_avx2(side, band, abort_limit, entries);
     bool all_aborted = true;
     for (uint8_t p = 0; p < kPositions; ++p) {
@@ -377,6 +567,19 @@ bool band_entries(Kernel kernel, uint8_t side, const Band& band, uint8_t abort_l
         all_aborted = all_aborted && outcome.aborted;
     }
     return all_aborted;
+}
+
+bool pair_entries(Kernel kernel, const Band& reference_band, const Band& sample_band, uint8_t abort_limit,
+                  uint8_t reference_entries[kPositions], uint8_t sample_entries[kPositions])
+{
+    if (kernel == Kernel::avx512) {
+        return pair_entries_avx512(reference_band, sample_band, abort_limit, reference_entries, sample_entries);
+    }
+    if (kernel == Kernel::avx2) {
+        return pair_entries_avx2(reference_band, sample_band, abort_limit, reference_entries, sample_entries);
+    }
+    band_entries(kernel, kReferenceSideMoves, reference_band, abort_limit, reference_entries);
+    return band_entries(kernel, 0, sample_band, abort_limit, sample_entries);
 }
 
 ErrorCount count_errors_table(uint8_t position, uint8_t side, const Band& band, uint8_t abort_limit)

@@ -29,8 +29,7 @@ bool try_candidate(uint16_t slot, uint8_t position)
     BestMatch& best = ocr.best;
     record.flags |= kTriedBit;
     const uint8_t abort_limit = std::min(best.match_error, record.hi_error_abort);
-    const ErrorCount count =
-        count_errors(position, kReferenceSide, reference_band(record), abort_limit);
+    const ErrorCount count = count_reference_errors(position, record, abort_limit);
     if (!count.aborted && count.errors < best.match_error) {
         best.match_code = record.code;
         best.match_error = static_cast<uint8_t>(count.errors);

@@ -95,6 +95,13 @@ void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_
                      uint16_t stride)
 {
     ocr.best = BestMatch{0, 0xFF, kNoRecord};
+    prepare_sample(source, shift, width, row_count, stride);
+    clear_search_marks();
+}
+
+// ocr_load_sample without the reset of BestMatch and of the search marks.
+void prepare_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_t row_count, uint16_t stride)
+{
     if (row_count > kFrameRows) row_count = kFrameRows;
     if (width < 16) width = 16;
     if (width > 32) width = 32;
@@ -102,10 +109,13 @@ void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_
     sample.row_count = row_count;
     const uint32_t high_mask = (1u << (width - 16)) - 1;
 
-    if (shift == 0 && width == 32 && row_count == kFrameRows && stride == 4 && ocr.kernel == Kernel::avx2) {
+    if (shift == 0 && width == 32 && row_count == kFrameRows && stride == 4 && ocr.kernel >= Kernel::avx2) {
         // A record's bitmap, as the evaluations load it: one pass.
         ZoneWords words;
-        const uint32_t inked = prepare_bitmap_avx2(source, sample.rows, sample.dilated, ocr.zone_counts, &words);
+        const uint32_t inked =
+            ocr.kernel == Kernel::avx512
+                ? prepare_bitmap_avx512(source, sample.rows, sample.dilated, ocr.zone_counts, &words)
+                : prepare_bitmap_avx2(source, sample.rows, sample.dilated, ocr.zone_counts, &words);
         sample.zone_low = words.low;
         sample.zone_high = words.high;
         sample.leading_empty_rows = inked == 0 ? kFrameRows : static_cast<uint8_t>(__builtin_ctz(inked));
@@ -130,7 +140,6 @@ void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_
         compute_zone_code(sample.rows, nullptr, nullptr);
     }
     sample.first_ink_offset = static_cast<uint8_t>(sample.leading_empty_rows * 4);
-    clear_search_marks();
 }
 
 // Dilates n rows (frame rows 0 to n - 1) by 3 x 3 into the 34-row area of
@@ -141,7 +150,9 @@ void ocr_load_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_
 //   2. n above 32 is taken as 32.
 void dilate_rows(const uint32_t* rows, uint8_t n, uint32_t* area)
 {
-    if (ocr.kernel == Kernel::avx2) {
+    if (ocr.kernel == Kernel::avx512) {
+        dilate_rows_avx512(rows, n, area);
+    } else if (ocr.kernel == Kernel::avx2) {
         dilate_rows_avx2(rows, n, area);
     } else {
         dilate_rows_plain(rows, n, area);
@@ -155,7 +166,7 @@ void dilate_rows(const uint32_t* rows, uint8_t n, uint32_t* area)
 // The words go to the sample's ZoneCode and, when asked for, to the caller.
 void compute_zone_code(const uint32_t* bitmap, uint16_t* low, uint16_t* high)
 {
-    const ZoneWords words = ocr.kernel == Kernel::avx2 ? zone_code_avx2(bitmap, ocr.zone_counts)
+    const ZoneWords words = ocr.kernel >= Kernel::avx2 ? zone_code_avx2(bitmap, ocr.zone_counts)
                                                        : zone_code_table(bitmap, ocr.popcount, ocr.zone_counts);
     ocr.sample.zone_low = words.low;
     ocr.sample.zone_high = words.high;

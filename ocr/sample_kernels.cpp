@@ -65,13 +65,10 @@ OCR_AVX2 void dilate_registers(const __m256i rows[4], uint32_t* area)
     area[kFrameRows + 1] = static_cast<uint32_t>(_mm256_extract_epi32(spread[3], 7));
 }
 
-OCR_AVX2 ZoneWords zone_registers(const __m256i rows[4], uint8_t counts[16])
+// The zone counts in bytes 4q + p (row band q, column band p) reordered to
+// zone order 4p + q, stored, and the ZoneCode they give.
+OCR_AVX2 ZoneWords zone_words(__m128i by_band, uint8_t counts[16])
 {
-    __m128i band[4];
-#pragma GCC unroll 4
-    for (int q = 0; q < 4; ++q) band[q] = band_zone_counts(rows[q]);
-    // Bytes 4q + p, then reordered to zone order 4p + q.
-    const __m128i by_band = _mm_unpacklo_epi64(_mm_unpacklo_epi32(band[0], band[1]), _mm_unpacklo_epi32(band[2], band[3]));
     const __m128i by_zone = _mm_shuffle_epi8(by_band, _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(counts), by_zone);
     // Low bit: classes 1 and 3 (9 or more). High bit: classes 2 and 3 (at
@@ -79,6 +76,63 @@ OCR_AVX2 ZoneWords zone_registers(const __m256i rows[4], uint8_t counts[16])
     const __m128i low = _mm_cmpgt_epi8(by_zone, _mm_set1_epi8(8));
     const __m128i high = _mm_or_si128(_mm_cmpgt_epi8(_mm_set1_epi8(5), by_zone), _mm_cmpgt_epi8(by_zone, _mm_set1_epi8(14)));
     return {static_cast<uint16_t>(_mm_movemask_epi8(low)), static_cast<uint16_t>(_mm_movemask_epi8(high))};
+}
+
+OCR_AVX2 ZoneWords zone_registers(const __m256i rows[4], uint8_t counts[16])
+{
+    __m128i band[4];
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) band[q] = band_zone_counts(rows[q]);
+    return zone_words(
+        _mm_unpacklo_epi64(_mm_unpacklo_epi32(band[0], band[1]), _mm_unpacklo_epi32(band[2], band[3])), counts);
+}
+
+// ---- AVX-512: rows 0-15 and 16-31 in two registers ------------------------
+// Operations written in their masked form where GCC 12's unmasked form
+// starts from an undefined register that it takes for uninitialized.
+
+#define OCR_AVX512 \
+    __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg"), always_inline)) inline
+
+constexpr __mmask16 kAllRows = 0xFFFF;
+
+OCR_AVX512 __m512i spread_wide(__m512i rows)
+{
+    return _mm512_ternarylogic_epi32(rows, _mm512_maskz_slli_epi32(kAllRows, rows, 1),
+                                     _mm512_maskz_srli_epi32(kAllRows, rows, 1), 0xFE);  // a | b | c
+}
+
+// The dilation of rows 0-15 (low) and 16-31 (high) into frame rows -1 to 32.
+OCR_AVX512 void dilate_wide(__m512i low, __m512i high, uint32_t* area)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i s0 = spread_wide(low), s1 = spread_wide(high);
+    // Lane i of an alignment of (a, b) by k is lane i + k of b then a.
+    const __m512i above0 = _mm512_maskz_alignr_epi32(kAllRows, s0, zero, 15);
+    const __m512i above1 = _mm512_maskz_alignr_epi32(kAllRows, s1, s0, 15);
+    const __m512i below0 = _mm512_maskz_alignr_epi32(kAllRows, s1, s0, 1);
+    const __m512i below1 = _mm512_maskz_alignr_epi32(kAllRows, zero, s1, 1);
+    _mm512_storeu_si512(area + 1, _mm512_ternarylogic_epi32(s0, above0, below0, 0xFE));
+    _mm512_storeu_si512(area + 17, _mm512_ternarylogic_epi32(s1, above1, below1, 0xFE));
+    _mm512_mask_storeu_epi32(area, 0x0001, s0);                   // row -1: lane 0 of row 0's spread
+    _mm512_mask_storeu_epi32(area + kFrameRows + 1 - 15, 0x8000, s1);  // row 32: lane 15, row 31's
+}
+
+// The zone counts of 16 rows: byte popcounts gathered by a byte permutation
+// so that each 64-bit lane holds the 8 bytes of one zone (lane 4b + p: row
+// band b of the register, column band p), then summed by lane.
+OCR_AVX512 __m128i wide_zone_counts(__m512i rows)
+{
+    alignas(64) static constexpr uint8_t kGather[64] = {
+#define OCR_LANE(b, p) 32 * b + p, 32 * b + 4 + p, 32 * b + 8 + p, 32 * b + 12 + p, \
+                       32 * b + 16 + p, 32 * b + 20 + p, 32 * b + 24 + p, 32 * b + 28 + p
+        OCR_LANE(0, 0), OCR_LANE(0, 1), OCR_LANE(0, 2), OCR_LANE(0, 3),
+        OCR_LANE(1, 0), OCR_LANE(1, 1), OCR_LANE(1, 2), OCR_LANE(1, 3),
+#undef OCR_LANE
+    };
+    const __m512i bits = _mm512_popcnt_epi8(rows);
+    const __m512i zones = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_load_si512(kGather), bits);
+    return _mm512_maskz_cvtepi64_epi8(0xFF, _mm512_sad_epu8(zones, _mm512_setzero_si512()));
 }
 
 OCR_AVX2 __m256i load_rows(const void* rows)
@@ -160,3 +214,24 @@ __attribute__((target("avx2"))) uint32_t prepare_bitmap_avx2(const uint8_t* sour
     return ~empty;
 }
 
+// Rows past n are masked out of the loads, so they are never read.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg"))) void dilate_rows_avx512(
+    const uint32_t* rows, uint8_t n, uint32_t* area)
+{
+    if (n > kFrameRows) n = kFrameRows;
+    const uint32_t wanted = static_cast<uint32_t>((uint64_t{1} << n) - 1);
+    dilate_wide(_mm512_maskz_loadu_epi32(static_cast<__mmask16>(wanted), rows),
+                _mm512_maskz_loadu_epi32(static_cast<__mmask16>(wanted >> 16), rows + 16), area);
+}
+
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg"))) uint32_t prepare_bitmap_avx512(
+    const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16], ZoneWords* words)
+{
+    const __m512i low = _mm512_loadu_si512(source), high = _mm512_loadu_si512(source + 64);
+    _mm512_storeu_si512(rows, low);
+    _mm512_storeu_si512(rows + 16, high);
+    const uint32_t inked = uint32_t{_mm512_test_epi32_mask(low, low)} | uint32_t{_mm512_test_epi32_mask(high, high)} << 16;
+    dilate_wide(low, high, dilated);
+    *words = zone_words(_mm_unpacklo_epi64(wide_zone_counts(low), wide_zone_counts(high)), counts);
+    return inked;
+}

@@ -1,6 +1,7 @@
 // The building blocks of sample preparation in two forms that give the same
 // results: the plain form of the engine's definition (popcount table, a row
-// at a time) and an AVX2 form, 8 rows a register.
+// at a time), an AVX2 form, 8 rows a register, and for dilation and whole
+// bitmaps an AVX-512 form, 16 rows a register.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@ struct ZoneWords {
 // (frame rows -1 to 32); only the n rows are read.
 void dilate_rows_plain(const uint32_t* rows, uint8_t n, uint32_t* area);
 void dilate_rows_avx2(const uint32_t* rows, uint8_t n, uint32_t* area);
+void dilate_rows_avx512(const uint32_t* rows, uint8_t n, uint32_t* area);
 
 // Set pixels of the 16 zones of 32 rows (zone 4p + q: byte p of rows 8q to
 // 8q + 7), and the zone code they give.
@@ -25,3 +27,5 @@ ZoneWords zone_code_avx2(const uint32_t* bitmap, uint8_t counts[16]);
 // that hold ink (bit r for row r).
 uint32_t prepare_bitmap_avx2(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16],
                              ZoneWords* words);
+uint32_t prepare_bitmap_avx512(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16],
+                               ZoneWords* words);

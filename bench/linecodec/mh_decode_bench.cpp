@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/anchor.h"
 #include "linecodec/mh_codec.h"
 #include "tests/linecodec/text_page.h"
 
@@ -108,25 +109,41 @@ void count_page(benchmark::State& state) {
     state.counters["coded_KB"] = double(c.bytes.size()) / 1024.0;
 }
 
+void decode_page(CodedPage& c) {
+    for (uint32_t y = 0; y < kLines; ++y)
+        benchmark::DoNotOptimize(mh_decode_line(c.bytes.data() + c.offset[y], c.length[y],
+                                                c.decoded.data() + size_t(y) * kRowBytes, kRowBytes));
+    benchmark::ClobberMemory();
+}
+
+void libtiff_decode_page(CodedPage& c) {
+    benchmark::DoNotOptimize(TIFFReadEncodedStrip(c.one_strip, 0, c.decoded.data(), tmsize_t(c.decoded.size())));
+    benchmark::ClobberMemory();
+}
+
+void encode_page(CodedPage& c, std::vector<uint8_t>& out) {
+    for (uint32_t y = 0; y < kLines; ++y) {
+        size_t n = 0;
+        benchmark::DoNotOptimize(mh_encode_line(c.page.row(y), kWidth, out.data(), out.size(), &n));
+    }
+    benchmark::ClobberMemory();
+}
+
+// of_libtiff: the time as a share of libtiff's decoding of the page (one
+// strip), both timed alike in alternating rounds of the same run.
 void BM_OursDecodePage(benchmark::State& state) {
     CodedPage& c = coded_page();
-    for (auto _ : state) {
-        for (uint32_t y = 0; y < kLines; ++y)
-            benchmark::DoNotOptimize(mh_decode_line(c.bytes.data() + c.offset[y], c.length[y],
-                                                    c.decoded.data() + size_t(y) * kRowBytes, kRowBytes));
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state) decode_page(c);
+    const bench_anchor::Pair t =
+        bench_anchor::seconds_alike([&c] { decode_page(c); }, 10, [&c] { libtiff_decode_page(c); }, 10);
+    bench_anchor::time_share(state, "of_libtiff", t.own, t.anchor);
     count_page(state);
 }
 BENCHMARK(BM_OursDecodePage);
 
 void BM_LibtiffDecodePageOneStrip(benchmark::State& state) {
     CodedPage& c = coded_page();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            TIFFReadEncodedStrip(c.one_strip, 0, c.decoded.data(), tmsize_t(c.decoded.size())));
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state) libtiff_decode_page(c);
     count_page(state);
 }
 BENCHMARK(BM_LibtiffDecodePageOneStrip);
@@ -143,16 +160,15 @@ void BM_LibtiffDecodePageRowStrips(benchmark::State& state) {
 }
 BENCHMARK(BM_LibtiffDecodePageRowStrips);
 
+// of_decoder: the time as a share of our decoding of the same page, both
+// timed alike in alternating rounds of the same run.
 void BM_OursEncodePage(benchmark::State& state) {
     CodedPage& c = coded_page();
     std::vector<uint8_t> out(4096);
-    for (auto _ : state) {
-        for (uint32_t y = 0; y < kLines; ++y) {
-            size_t n = 0;
-            benchmark::DoNotOptimize(mh_encode_line(c.page.row(y), kWidth, out.data(), out.size(), &n));
-        }
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state) encode_page(c, out);
+    const bench_anchor::Pair t =
+        bench_anchor::seconds_alike([&] { encode_page(c, out); }, 10, [&c] { decode_page(c); }, 10);
+    bench_anchor::time_share(state, "of_decoder", t.own, t.anchor);
     count_page(state);
 }
 BENCHMARK(BM_OursEncodePage);

@@ -3,19 +3,30 @@
 // reference, and the features of all references.
 #include <benchmark/benchmark.h>
 
+#include "bench/anchor.h"
 #include "bench/ocr/bench_font.h"
+#include "bench/ocr/measure_loops.h"
 #include "ocr/engine.h"
 #include "ocr/ocr.h"
 
 namespace {
 
+// of_matrix: the time as a share of the 113 x 113 matrix's (BM_Matrix of
+// measure_bench) on the same kernel, both timed alike in alternating rounds
+// of the same run; the derivation measures the same pairs but for the 113
+// of each reference with itself. (The limits it sets do not change what it
+// measures, so repeated runs do the same work.)
 void BM_DeriveLimitsAll(benchmark::State& state)
 {
     if (!bench_font::install()) return state.SkipWithError("font not accepted");
-    for (auto _ : state) {
+    const auto derive = [] {
         ocr_derive_limits(kAllReferences);
         benchmark::ClobberMemory();
-    }
+    };
+    for (auto _ : state) derive();
+    const bench_anchor::Pair t = bench_anchor::seconds_alike(
+        derive, 2, [] { benchmark::DoNotOptimize(measure_loops::matrix()); }, 2);
+    bench_anchor::time_share(state, "of_matrix", t.own, t.anchor);
     const int n = bench_font::kReferences;
     state.counters["pairs"] = n * (n - 1);
     state.counters["per_pair"] = benchmark::Counter(

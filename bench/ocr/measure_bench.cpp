@@ -1,43 +1,23 @@
 // Speed of the measurement as the evaluations use it, on a realistic font
 // of 113 references: one pair (load the candidate as the sample, reference
 // side, sample side, nine positions, the smallest sum of the two sides),
-// and the whole 113 x 113 error matrix. Each runs with every counting
-// kernel the processor has: 0 the popcount-table method, 1 scalar whole
-// rows, 2 POPCNT, 3 AVX2 (what a fresh engine takes where it can).
+// and the whole 113 x 113 error matrix (each candidate loaded once). Each
+// runs with every counting kernel the processor has: 0 the popcount-table
+// method, 1 scalar whole rows, 2 POPCNT, 3 AVX2, 4 AVX-512 (a fresh engine
+// takes the fastest); table_x is how many times faster than the table
+// method, both timed alike in alternating rounds of the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/anchor.h"
 #include "bench/ocr/bench_font.h"
+#include "bench/ocr/measure_loops.h"
 #include "ocr/measure_kernels.h"
 #include "ocr/ocr.h"
 
 namespace {
 
-void load_record_as_sample(const ReferenceRecord& record)
-{
-    ocr_load_sample(reinterpret_cast<const uint8_t*>(record.bitmap), 0, 32, 32, 4);
-}
-
-// The smallest sum of the two sides at one position; a sum above 255 does
-// not count.
-uint8_t total_error(const uint8_t reference_side[9])
-{
-    unsigned best = 255;
-    for (int p = 0; p < 9; ++p) {
-        const unsigned sum = unsigned{reference_side[p]} + ocr.position_errors[p];
-        best = sum < best ? sum : best;
-    }
-    return static_cast<uint8_t>(best);
-}
-
-uint8_t measure_pair(const ReferenceRecord& reference, const ReferenceRecord& candidate)
-{
-    load_record_as_sample(candidate);
-    ocr_compare(reference.code, kReferenceSide, nullptr, nullptr);
-    uint8_t saved[9];
-    for (int p = 0; p < 9; ++p) saved[p] = ocr.position_errors[p];
-    ocr_compare(reference.code, kSampleSide, nullptr, nullptr);
-    return total_error(saved);
-}
+using measure_loops::load_record_as_sample;
+using measure_loops::measure_pair;
 
 // The font, and the kernel of the benchmark's argument; false when the
 // processor lacks it.
@@ -53,32 +33,57 @@ bool prepare(benchmark::State& state)
     return true;
 }
 
+constexpr int kPairReference = 40;
+
+// The pairs of one reference with every candidate in turn.
+struct PairWalk {
+    int u = 0;
+    void operator()()
+    {
+        benchmark::DoNotOptimize(measure_pair(ocr.font.slots[kPairReference], ocr.font.slots[u]));
+        u = u + 1 == bench_font::kReferences ? 0 : u + 1;
+    }
+};
+
+// Work with the benchmark's kernel against the same work counted by the
+// table method: table_x, how many times faster, both timed alike in the
+// same run.
+template <class Work>
+void against_table(benchmark::State& state, Work work, int64_t calls, int64_t table_calls)
+{
+    const Kernel kernel = ocr.kernel;
+    const auto with = [](Kernel k, Work& w) {
+        ocr.kernel = k;
+        reset_dilated_reference();
+        w();
+    };
+    Work own = work, table = work;
+    const bench_anchor::Pair t = bench_anchor::seconds_alike([&] { with(kernel, own); }, calls,
+                                                             [&] { with(Kernel::table, table); }, table_calls);
+    ocr.kernel = kernel;
+    reset_dilated_reference();
+    bench_anchor::times_faster(state, "table_x", t.anchor, t.own);
+}
+
 void BM_Pair(benchmark::State& state)
 {
     if (!prepare(state)) return;
-    const ReferenceRecord& reference = ocr.font.slots[40];
-    int u = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(measure_pair(reference, ocr.font.slots[u]));
-        u = u + 1 == bench_font::kReferences ? 0 : u + 1;
-    }
+    PairWalk walk;
+    for (auto _ : state) walk();
+    against_table(state, PairWalk{}, 40 * bench_font::kReferences, 2 * bench_font::kReferences);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Pair)->ArgName("kernel")->DenseRange(0, 3);
+BENCHMARK(BM_Pair)->ArgName("kernel")->DenseRange(0, 4);
 
 void BM_Matrix(benchmark::State& state)
 {
     if (!prepare(state)) return;
-    for (auto _ : state) {
-        unsigned sum = 0;
-        for (int r = 0; r < bench_font::kReferences; ++r) {
-            for (int u = 0; u < bench_font::kReferences; ++u) sum += measure_pair(ocr.font.slots[r], ocr.font.slots[u]);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    const auto matrix = [] { benchmark::DoNotOptimize(measure_loops::matrix()); };
+    for (auto _ : state) matrix();
+    against_table(state, matrix, 2, 1);
     state.SetItemsProcessed(state.iterations() * bench_font::kReferences * bench_font::kReferences);
 }
-BENCHMARK(BM_Matrix)->ArgName("kernel")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Matrix)->ArgName("kernel")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The pieces of a pair on their own.
 void BM_LoadSample(benchmark::State& state)
@@ -91,7 +96,11 @@ void BM_LoadSample(benchmark::State& state)
         u = u + 1 == bench_font::kReferences ? 0 : u + 1;
     }
 }
-BENCHMARK(BM_LoadSample)->ArgName("kernel")->Arg(static_cast<int>(Kernel::table))->Arg(static_cast<int>(Kernel::avx2));
+BENCHMARK(BM_LoadSample)
+    ->ArgName("kernel")
+    ->Arg(static_cast<int>(Kernel::table))
+    ->Arg(static_cast<int>(Kernel::avx2))
+    ->Arg(static_cast<int>(Kernel::avx512));
 
 void BM_CompareSampleSide(benchmark::State& state)
 {
@@ -103,7 +112,7 @@ void BM_CompareSampleSide(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_CompareSampleSide)->ArgName("kernel")->DenseRange(0, 3);
+BENCHMARK(BM_CompareSampleSide)->ArgName("kernel")->DenseRange(0, 4);
 
 void BM_CompareReferenceSide(benchmark::State& state)
 {
@@ -115,6 +124,6 @@ void BM_CompareReferenceSide(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_CompareReferenceSide)->ArgName("kernel")->DenseRange(0, 3);
+BENCHMARK(BM_CompareReferenceSide)->ArgName("kernel")->DenseRange(0, 4);
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Recognition search over the 113-reference font: a typical search that
 // stops at the sample's own reference, searches that walk the whole font,
-// and the worst case in which every record is measured.
+// and the worst case in which every record is measured. Each is set
+// against the same search counted by the table method (table_x).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
+#include "bench/anchor.h"
 #include "bench/ocr/bench_font.h"
 #include "ocr/engine.h"
 #include "ocr/ocr.h"
@@ -21,17 +23,37 @@ void load_reference(int slot, int right = 0, int down = 0)
     ocr_load_sample(reinterpret_cast<const uint8_t*>(rows), 0, 32, 32, 4);
 }
 
+bool search_once(uint8_t skip_tried, uint16_t* record)
+{
+    ocr.best = BestMatch{0, 0xFF, kNoRecord};
+    const bool ok = ocr_recognize(0, skip_tried, 0, record);
+    benchmark::DoNotOptimize(*record);
+    return ok;
+}
+
 // One search for the loaded sample, as if it had just been loaded: only
-// BestMatch is reset, so the sample's preparation is not timed.
+// BestMatch is reset, so the sample's preparation is not timed. table_x:
+// how many times faster than the same search counted by the table method,
+// both timed alike in alternating rounds of the same run.
 void search(benchmark::State& state, uint8_t skip_tried, bool accepted)
 {
     uint16_t record = kNoRecord;
     bool ok = false;
-    for (auto _ : state) {
-        ocr.best = BestMatch{0, 0xFF, kNoRecord};
-        ok = ocr_recognize(0, skip_tried, 0, &record);
-        benchmark::DoNotOptimize(record);
-    }
+    for (auto _ : state) ok = search_once(skip_tried, &record);
+    const Kernel kernel = ocr.kernel;
+    const bench_anchor::Pair t = bench_anchor::seconds_alike(
+        [&] {
+            ocr.kernel = kernel;
+            search_once(skip_tried, &record);
+        },
+        2000,
+        [&] {
+            ocr.kernel = Kernel::table;
+            search_once(skip_tried, &record);
+        },
+        2000);
+    ocr.kernel = kernel;
+    bench_anchor::times_faster(state, "table_x", t.anchor, t.own);
     if (ok != accepted) state.SkipWithError("the search did not end as expected");
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "linecodec/mh_tables.h"
 #include "tests/linecodec/code_bits.h"
 
 namespace {
@@ -245,6 +246,74 @@ TEST(MhCodec, WorstCaseRowsFitTheRecordRoomUpTo3571Pixels) {
     EXPECT_EQ(mh_worst_line_bytes(3571), 2010u);
     EXPECT_EQ(mh_worst_line_bytes(3572), 2011u);
     EXPECT_EQ(mh_worst_line_bytes(4096), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The coding done the plain way, a pixel and a bit at a time, from the same
+// tables: what the word-at-a-time encoder must give, byte for byte.
+std::vector<uint8_t> plain_encoding(const std::vector<uint8_t>& row, uint32_t width) {
+    std::vector<uint8_t> out;
+    unsigned bits = 0;
+    const auto put = [&](MhCode code) {
+        for (int b = code.length - 1; b >= 0; --b) {
+            if (bits % 8 == 0) out.push_back(0);
+            if ((code.bits >> b) & 1) out.back() |= uint8_t(0x80 >> (bits % 8));
+            ++bits;
+        }
+    };
+    const auto pixel = [&](uint32_t x) { return unsigned(row[x / 8] >> (7 - x % 8)) & 1u; };
+    int colour = 0;
+    for (uint32_t x = 0; x < width; colour ^= 1) {
+        uint32_t end = x;
+        while (end < width && pixel(end) == unsigned(colour)) ++end;
+        uint32_t run = end - x;
+        const MhCode* makeup = colour ? kMhBlackMakeup : kMhWhiteMakeup;
+        const MhCode* terminating = colour ? kMhBlackTerminating : kMhWhiteTerminating;
+        while (run > 2560 + 63) {
+            put(makeup[2560 / 64 - 1]);
+            run -= 2560;
+        }
+        if (run >= 64) put(makeup[run / 64 - 1]);
+        put(terminating[run % 64]);
+        x = end;
+    }
+    return out;
+}
+
+TEST(MhCodec, EncoderMatchesThePlainCodingByteForByte) {
+    std::mt19937 random(2024);
+    for (int trial = 0; trial < 3000; ++trial) {
+        // Widths around the word edges, and page widths; runs short and long.
+        const uint32_t width = trial < 200 ? uint32_t(trial) : uint32_t(random() % (trial % 7 == 0 ? 6000 : 200));
+        const unsigned mean_run = 1u + random() % (trial % 5 == 0 ? 3000 : 20);
+        std::vector<uint8_t> row((width + 7) / 8 + (trial % 3), 0);
+        // Bits past `width` are noise the encoder must ignore.
+        for (uint8_t& byte : row) byte = uint8_t(random());
+        bool black = random() & 1;
+        for (uint32_t x = 0; x < width;) {
+            const uint32_t end = std::min<uint32_t>(width, x + 1 + random() % (2 * mean_run));
+            for (; x < end; ++x) {
+                const uint8_t bit = uint8_t(0x80 >> (x % 8));
+                row[x / 8] = uint8_t(black ? row[x / 8] | bit : row[x / 8] & ~bit);
+            }
+            black = !black;
+        }
+        const std::vector<uint8_t> expected = plain_encoding(row, width);
+        std::vector<uint8_t> out(expected.size() + 8, 0xEE);
+        size_t coded = 0;
+        ASSERT_TRUE(mh_encode_line(row.data(), width, out.data(), out.size(), &coded)) << trial;
+        ASSERT_EQ(coded, expected.size()) << trial;
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin())) << trial << " width " << width;
+        // The bytes past the coded line are left alone.
+        ASSERT_TRUE(std::all_of(out.begin() + long(coded), out.end(), [](uint8_t b) { return b == 0xEE; })) << trial;
+        // One byte short of room: refused.
+        if (!expected.empty()) {
+            ASSERT_FALSE(mh_encode_line(row.data(), width, out.data(), expected.size() - 1, &coded)) << trial;
+        }
+    }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr uint8_t kLimits[] = {0, 1, 2, 15, 99, 253, 254, 255};
-constexpr Kernel kFastKernels[] = {Kernel::scalar, Kernel::popcnt, Kernel::avx2};
+constexpr Kernel kFastKernels[] = {Kernel::scalar, Kernel::popcnt, Kernel::avx2, Kernel::avx512};
 
 // Checks one band on one side with every kernel against the table method.
 void expect_kernels_agree(uint8_t side, const Band& band)
@@ -38,7 +38,7 @@ void expect_kernels_agree(uint8_t side, const Band& band)
             expected[p] = table.aborted ? kAborted : static_cast<uint8_t>(table.errors);
             expected_all_aborted = expected_all_aborted && table.aborted;
         }
-        for (Kernel kernel : {Kernel::table, Kernel::scalar, Kernel::popcnt, Kernel::avx2}) {
+        for (Kernel kernel : {Kernel::table, Kernel::scalar, Kernel::popcnt, Kernel::avx2, Kernel::avx512}) {
             if (!kernel_available(kernel)) continue;
             uint8_t entries[9];
             ASSERT_EQ(band_entries(kernel, side, band, limit, entries), expected_all_aborted);
@@ -183,7 +183,7 @@ TEST(MeasureKernelsTest, EntriesAgreeAcrossKernels)
                     uint8_t expected[9];
                     bool expected_all_aborted = false;
                     bool first = true;
-                    for (Kernel kernel : {Kernel::table, Kernel::scalar, Kernel::popcnt, Kernel::avx2, fastest}) {
+                    for (Kernel kernel : {Kernel::table, Kernel::scalar, Kernel::popcnt, Kernel::avx2, Kernel::avx512, fastest}) {
                         if (!kernel_available(kernel)) continue;
                         ocr.kernel = kernel;
                         reset_dilated_reference();

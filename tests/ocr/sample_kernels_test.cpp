@@ -55,6 +55,45 @@ TEST(SampleKernelsTest, DilationAgrees)
     }
 }
 
+bool have_avx512() { return kernel_available(Kernel::avx512); }
+
+// The AVX-512 forms against the plain and the AVX2 ones: dilation of any
+// count of rows, and a whole bitmap's rows, dilation, zones and inked rows.
+TEST(SampleKernelsTest, WideFormsAgree)
+{
+    if (!have_avx512()) GTEST_SKIP() << "no AVX-512";
+    ASSERT_TRUE(font_fixture::install({}));
+    Random random{13};
+    for (int trial = 0; trial < 2000; ++trial) {
+        uint32_t rows[32];
+        random_rows(random, rows);
+        const uint8_t n = static_cast<uint8_t>(trial % 34);
+        uint32_t plain[34], wide[34];
+        std::memset(plain, 0x5A, sizeof plain);
+        std::memset(wide, 0xA5, sizeof wide);
+        dilate_rows_plain(rows, n, plain);
+        dilate_rows_avx512(rows, n, wide);
+        ASSERT_EQ(std::memcmp(plain, wide, sizeof plain), 0) << trial;
+
+        uint32_t copy[2][32], dilated[2][34];
+        uint8_t counts[2][16];
+        ZoneWords words[2];
+        const auto* source = reinterpret_cast<const uint8_t*>(rows);
+        const uint32_t inked = prepare_bitmap_avx2(source, copy[0], dilated[0], counts[0], &words[0]);
+        ASSERT_EQ(prepare_bitmap_avx512(source, copy[1], dilated[1], counts[1], &words[1]), inked) << trial;
+        ASSERT_EQ(std::memcmp(copy[0], copy[1], sizeof copy[0]), 0) << trial;
+        ASSERT_EQ(std::memcmp(dilated[0], dilated[1], sizeof dilated[0]), 0) << trial;
+        ASSERT_EQ(std::memcmp(counts[0], counts[1], sizeof counts[0]), 0) << trial;
+        ASSERT_EQ(words[0].low, words[1].low) << trial;
+        ASSERT_EQ(words[0].high, words[1].high) << trial;
+        uint8_t table_counts[16];
+        const ZoneWords table = zone_code_table(rows, ocr.popcount, table_counts);
+        ASSERT_EQ(std::memcmp(counts[1], table_counts, 16), 0) << trial;
+        ASSERT_EQ(table.low, words[1].low) << trial;
+        ASSERT_EQ(table.high, words[1].high) << trial;
+    }
+}
+
 TEST(SampleKernelsTest, DilationReadsOnlyTheRowsGiven)
 {
     if (!have_avx2()) GTEST_SKIP() << "no AVX2";
@@ -65,12 +104,15 @@ TEST(SampleKernelsTest, DilationReadsOnlyTheRowsGiven)
     for (uint8_t n : {1, 3, 8, 9, 31}) {
         auto* rows = reinterpret_cast<uint32_t*>(base + page - 4 * n);
         for (int r = 0; r < n; ++r) rows[r] = 0x00010000;
-        uint32_t area[34];
-        dilate_rows_avx2(rows, n, area);
-        EXPECT_EQ(area[n], 0x00038000u);
-        EXPECT_EQ(area[n + 1], 0x00038000u);  // row n, below the last
-        EXPECT_EQ(area[n + 2], 0u);
-        EXPECT_EQ(area[0], 0x00038000u);
+        for (const auto dilate : {dilate_rows_avx2, dilate_rows_avx512}) {
+            if (dilate == dilate_rows_avx512 && !have_avx512()) continue;
+            uint32_t area[34];
+            dilate(rows, n, area);
+            EXPECT_EQ(area[n], 0x00038000u);
+            EXPECT_EQ(area[n + 1], 0x00038000u);  // row n, below the last
+            EXPECT_EQ(area[n + 2], 0u);
+            EXPECT_EQ(area[0], 0x00038000u);
+        }
     }
     munmap(base, 2 * page);
 }
@@ -140,7 +182,7 @@ TEST(SampleKernelsTest, LoadedSamplesAgreeAcrossKernels)
             rows = static_cast<uint8_t>(1 + random.next() % 32);
         }
         const Loaded reference = load_with(Kernel::table, source, shift, width, rows, stride);
-        for (Kernel kernel : {Kernel::scalar, Kernel::popcnt, Kernel::avx2}) {
+        for (Kernel kernel : {Kernel::scalar, Kernel::popcnt, Kernel::avx2, Kernel::avx512}) {
             if (!kernel_available(kernel)) continue;
             const Loaded other = load_with(kernel, source, shift, width, rows, stride);
             ASSERT_EQ(std::memcmp(&reference, &other, sizeof reference), 0) << trial << " kernel " << int(kernel);

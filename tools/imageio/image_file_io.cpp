@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
@@ -244,7 +245,10 @@ bool raw_fits(const Reading& raw, uint64_t size)
 }
 
 constexpr uint32_t kMaxCoderThreads = 8;
-constexpr uint32_t kRowsPerCoderThread = 256;  // below this a thread costs more than it saves
+// A row codes in about half a microsecond and a thread takes some hundred
+// microseconds to start and join, so a thread is worth it only for a couple
+// of thousand rows: a letter page at 200 dpi codes on one.
+constexpr uint32_t kRowsPerCoderThread = 2048;
 constexpr uint32_t kNoFailedRow = UINT32_MAX;
 
 // The records of rows [first, end), or the first row that does not fit a
@@ -277,9 +281,19 @@ void code_rows(const Bitmap& page, uint32_t first, uint32_t end, CodedRows* out)
 
 // Coding is the slow part of writing a page; rows are coded apart, so a
 // tall page is shared among a few threads.
+// The cores this process may run on: a process pinned to one core codes on
+// one thread.
+uint32_t usable_cores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 uint32_t coder_threads(uint32_t rows)
 {
-    const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
+    if (rows < 2 * kRowsPerCoderThread) return 1;
+    const uint32_t cores = usable_cores();
     return std::clamp(rows / kRowsPerCoderThread, 1u, std::min(cores, kMaxCoderThreads));
 }
 

@@ -1,7 +1,8 @@
 // A 1700 x 2200 page (letter size at 200 dpi), PBM to a coded image file
 // and back, against libtiff's tiffcp recoding the same page to one-
 // dimensional fax coding and back, in the same run. Both sides run as
-// programs (start-up included), and our side also in process.
+// programs (start-up included), and our side also in process; each figure
+// is also given as a share of its anchor's time in the same run (of_...).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <tiffio.h>
 #include <vector>
 
+#include "bench/anchor.h"
 #include "tools/imageio/bitmap.h"
 #include "tools/imageio/image_file_io.h"
 #include "tools/imageio/output_file.h"
@@ -98,53 +100,107 @@ int run_program(const std::vector<std::string>& words)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void BM_ImageconvertProgram(benchmark::State& state)
+bool ours_to_image_file()
 {
     const BenchFiles& f = files();
-    const std::string img = f.at("page.img"), back = f.at("back.pbm");
+    return run_program({IMAGECONVERT_PROGRAM, f.pbm, f.at("page.img")}) == 0;
+}
+
+bool tiffcp_to_fax()
+{
+    const BenchFiles& f = files();
+    return run_program({"tiffcp", "-c", "g3:1d", f.tif, f.at("coded.tif")}) == 0;
+}
+
+bool ours_round_trip()
+{
+    const BenchFiles& f = files();
+    return ours_to_image_file() && run_program({IMAGECONVERT_PROGRAM, f.at("page.img"), f.at("back.pbm")}) == 0;
+}
+
+bool tiffcp_round_trip()
+{
+    const BenchFiles& f = files();
+    return tiffcp_to_fax() && run_program({"tiffcp", "-c", "none", f.at("coded.tif"), f.at("back.tif")}) == 0;
+}
+
+// A step as a program against the anchor step: of_X is the step's time as a
+// share of the anchor's, both timed alike in alternating rounds of the same
+// run.
+void program_against(benchmark::State& state, bool (*step)(), bool (*anchor)(), const char* counter)
+{
+    if (!anchor()) {
+        state.SkipWithError("tiffcp failed or is not installed (libtiff-tools)");
+        return;
+    }
     for (auto _ : state) {
-        if (run_program({IMAGECONVERT_PROGRAM, f.pbm, img}) != 0 ||
-            run_program({IMAGECONVERT_PROGRAM, img, back}) != 0) {
+        if (!step()) {
             state.SkipWithError("imageconvert failed");
             return;
         }
     }
+    const bench_anchor::Pair t = bench_anchor::seconds_alike(step, 10, anchor, 10);
+    bench_anchor::time_share(state, counter, t.own, t.anchor);
 }
-BENCHMARK(BM_ImageconvertProgram)->Unit(benchmark::kMillisecond);
+
+// PBM to a coded image file, against tiffcp -c g3:1d from the uncompressed
+// TIFF of the page: one program each, one thread each (a page of 2200 rows
+// codes on one thread).
+void BM_ImageconvertToImageFile(benchmark::State& state)
+{
+    program_against(state, ours_to_image_file, tiffcp_to_fax, "of_tiffcp");
+}
+BENCHMARK(BM_ImageconvertToImageFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// There and back: the page coded and decoded again, by two runs of each.
+void BM_ImageconvertProgram(benchmark::State& state)
+{
+    program_against(state, ours_round_trip, tiffcp_round_trip, "of_tiffcp");
+}
+BENCHMARK(BM_ImageconvertProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TiffcpFaxProgram(benchmark::State& state)
 {
-    const BenchFiles& f = files();
-    const std::string coded = f.at("coded.tif"), back = f.at("back.tif");
     for (auto _ : state) {
-        if (run_program({"tiffcp", "-c", "g3:1d", f.tif, coded}) != 0 ||
-            run_program({"tiffcp", "-c", "none", coded, back}) != 0) {
+        if (!tiffcp_round_trip()) {
             state.SkipWithError("tiffcp failed or is not installed (libtiff-tools)");
             return;
         }
     }
 }
-BENCHMARK(BM_TiffcpFaxProgram)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffcpFaxProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same two conversions as library calls, without process start-up.
-void BM_ConvertInProcess(benchmark::State& state)
+bool convert_in_process(std::string* error)
 {
     const BenchFiles& f = files();
     const std::string img = f.at("inproc.img"), back = f.at("inproc.pbm");
+    Bitmap page;
+    OutputFile out;
+    bool ok = read_page(f.pbm, &page, 128, error) && out.open(img, error) &&
+              write_image_file(page, true, out.stream(), error) && out.commit(error);
+    OutputFile out2;
+    return ok && read_page(img, &page, 128, error) && out2.open(back, error) &&
+           write_pbm(page, out2.stream(), error) && out2.commit(error);
+}
+
+bool libtiff_in_process();
+
+// of_libtiff: the time as a share of the same two steps as libtiff calls,
+// both on one thread, timed alike in alternating rounds of the same run.
+void BM_ConvertInProcess(benchmark::State& state)
+{
+    if (!libtiff_in_process()) return state.SkipWithError("libtiff copy failed");
     std::string error;
     for (auto _ : state) {
-        Bitmap page;
-        OutputFile out;
-        bool ok = read_page(f.pbm, &page, 128, &error) && out.open(img, &error) &&
-                  write_image_file(page, true, out.stream(), &error) && out.commit(&error);
-        OutputFile out2;
-        ok = ok && read_page(img, &page, 128, &error) && out2.open(back, &error) &&
-             write_pbm(page, out2.stream(), &error) && out2.commit(&error);
-        if (!ok) {
+        if (!convert_in_process(&error)) {
             state.SkipWithError(error.c_str());
             return;
         }
     }
+    const bench_anchor::Pair t =
+        bench_anchor::seconds_alike([&error] { convert_in_process(&error); }, 10, libtiff_in_process, 10);
+    bench_anchor::time_share(state, "of_libtiff", t.own, t.anchor);
 }
 BENCHMARK(BM_ConvertInProcess)->Unit(benchmark::kMillisecond);
 
@@ -179,12 +235,17 @@ bool libtiff_copy(const std::string& from, const std::string& to, uint16_t compr
     return ok;
 }
 
-void BM_LibtiffInProcess(benchmark::State& state)
+bool libtiff_in_process()
 {
     const BenchFiles& f = files();
-    const std::string coded = f.at("inproc-coded.tif"), back = f.at("inproc-back.tif");
+    return libtiff_copy(f.tif, f.at("inproc-coded.tif"), COMPRESSION_CCITTFAX3) &&
+           libtiff_copy(f.at("inproc-coded.tif"), f.at("inproc-back.tif"), COMPRESSION_NONE);
+}
+
+void BM_LibtiffInProcess(benchmark::State& state)
+{
     for (auto _ : state) {
-        if (!libtiff_copy(f.tif, coded, COMPRESSION_CCITTFAX3) || !libtiff_copy(coded, back, COMPRESSION_NONE)) {
+        if (!libtiff_in_process()) {
             state.SkipWithError("libtiff copy failed");
             return;
         }
