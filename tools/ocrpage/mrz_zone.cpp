@@ -22,15 +22,45 @@ constexpr uint32_t kWidestZone = 44;
 // A zone's lines follow one another at about this many character heights.
 constexpr double kLinePitch = 1.6;
 
-bool zone_like(const std::string& line)
+size_t printed_of(const std::string& line)
 {
     size_t printed = 0;
-    int fillers = 0;
-    for (char c : line) {
-        printed += c != ' ' && (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        fillers += c == '<';
-    }
+    for (char c : line) printed += c != ' ' && (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return printed;
+}
+
+bool zone_like(const std::string& line)
+{
+    const size_t printed = printed_of(line);
+    const int fillers = static_cast<int>(std::count(line.begin(), line.end(), '<'));
     return printed >= kLeastZoneLine && printed <= kMostZoneLine && fillers >= kLeastFillers;
+}
+
+// Where the page gave no zone and no line like one, a picture read so
+// poorly that the zone's fillers were lost (a phone's uneven light cut
+// the zone apart): the lowest lines of zone length, a document's zone
+// standing at its foot, are tried as regions, as many as kMostBlindRegions.
+constexpr size_t kLeastBlindLine = 20;
+constexpr size_t kMostBlindRegions = 4;
+
+std::vector<ZoneRegion> blind_regions(const std::vector<std::string>& lines, size_t n)
+{
+    std::vector<ZoneRegion> out;
+    for (size_t end = n; end > 0 && out.size() < kMostBlindRegions;) {
+        const size_t last = end - 1;
+        const size_t printed = printed_of(lines[last]);
+        if (printed < kLeastBlindLine || printed > kMostZoneLine) {
+            --end;
+            continue;
+        }
+        size_t first = last;
+        while (first > 0 && last - first + 1 < 3 && printed_of(lines[first - 1]) >= kLeastBlindLine &&
+               printed_of(lines[first - 1]) <= kMostZoneLine)
+            --first;
+        out.push_back({first, last - first + 1, -1});
+        end = first;
+    }
+    return out;
 }
 
 size_t zone_lines(MrzFormat format)
@@ -159,6 +189,7 @@ std::vector<ZoneRegion> zone_regions(const PageReading& reading, const std::vect
         out.push_back({l, end - l, -1});
         l = end;
     }
+    if (documents.empty() && out.empty()) return blind_regions(lines, n);
     return out;
 }
 
