@@ -452,11 +452,12 @@ bool without_a_cell(const PageLayout& layout, const PageLine& line, uint32_t i, 
     return apart < kOwnCell * line.advance;
 }
 
-// A line that is one piece of ink cut at the advance into many, each piece
-// read as a mark (".", "-", "`"), is a bar: the edge of a picture or a
-// rule, not text. Blur joins a word's letters into one piece, but they read
-// as letters.
+// A line that is one piece of ink cut at the advance into many, its pieces
+// read as marks (".", "-", "`"), all but a few, is a bar: the edge of a
+// picture or a rule, not text. Blur joins a word's letters into one piece,
+// but they read as letters.
 constexpr uint32_t kLeastBarPieces = 6;
+constexpr uint32_t kMostBarLetters = 3;  // one piece in this many may read as a letter or digit
 
 bool is_bar(const PageReading& reading, const PageLine& line)
 {
@@ -465,6 +466,7 @@ bool is_bar(const PageReading& reading, const PageLine& line)
     const PageChar& first = layout.chars[line.first_char];
     if (first.part_count == 0) return false;
     const uint32_t piece = layout.parts[first.first_part];
+    uint32_t letters = 0;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const PageChar& c = layout.chars[line.first_char + i];
         const CharReading& r = reading.chars[line.first_char + i];
@@ -472,9 +474,9 @@ bool is_bar(const PageReading& reading, const PageLine& line)
         if (!c.split || std::find(parts, parts + c.part_count, piece) == parts + c.part_count) return false;
         const char32_t ch = r.character;
         const bool alnum = (ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z');
-        if (r.how != HowFound::rejected && alnum) return false;
+        letters += r.how != HowFound::rejected && alnum;
     }
-    return true;
+    return letters * kMostBarLetters <= line.char_count;
 }
 
 void mark_noise(PageReading* reading, const std::vector<double>& heights)
