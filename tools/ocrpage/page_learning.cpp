@@ -173,9 +173,8 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
             if (slot == kNoRecord || c.split || (!sure && r.how == HowFound::accepted)) continue;
             if (twins_of(&reading->twins, slot, &twins) != 0) continue;
             const bool nearest = !sure;
-            const int32_t under = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
             const SampleFrame frame =
-                aligned_to(frame_page_character(layout, under, c, scale, geometry.baseline_row), ocr_record(slot));
+                aligned_to(frame_on_its_line(layout, line, c, scale, geometry.baseline_row), ocr_record(slot));
             (nearest ? rejected : votes)[ocr_record(slot).code].add(frame);
         }
     }

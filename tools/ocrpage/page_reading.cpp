@@ -28,8 +28,14 @@ SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, con
     return frame;
 }
 
-namespace {
+SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, const PageChar& c, double scale,
+                              int32_t baseline_row)
+{
+    const int32_t under = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
+    return frame_page_character(layout, under, c, scale, baseline_row);
+}
 
+namespace {
 
 // The baseline of a line: its row at the line's left edge and its slope.
 struct Baseline {
@@ -325,8 +331,7 @@ void decide_by_pieces(PageReading* reading, const FontGeometry& font)
             CharReading& r = reading->chars[line.first_char + i];
             if (r.how == HowFound::rejected || c.part_count != 1 || c.split) continue;
             if (pieces_of(&reading->pieces, r.record) < 2) continue;
-            const int32_t under = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
-            const SampleFrame frame = frame_page_character(layout, under, c, r.scale, font.baseline_row);
+            const SampleFrame frame = frame_on_its_line(layout, line, c, r.scale, font.baseline_row);
             ocr_load_sample(reinterpret_cast<const uint8_t*>(frame.rows), 0, 32, kFrameSide, 4);
             int total = 0;
             const uint16_t slot = best_single_piece(&reading->pieces, &total);
@@ -381,8 +386,7 @@ void decide_look_alikes(PageReading* reading, const FontGeometry& font)
             if (r.how == HowFound::rejected || r.by_proportions) continue;
             const uint16_t* others = nullptr;
             if (look_alikes_of(&reading->look_alikes, r.record, &others) == 0) continue;
-            const int32_t under = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
-            const SampleFrame frame = frame_page_character(layout, under, c, r.scale, font.baseline_row);
+            const SampleFrame frame = frame_on_its_line(layout, line, c, r.scale, font.baseline_row);
             uint16_t slot = look_alike_by_pixels(&reading->look_alikes, r.record, frame);
             if (slot == r.record) {
                 const uint16_t alike = same_drawing_of(&reading->look_alikes, r.record);

@@ -41,6 +41,10 @@ struct ReadOptions {
 SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, const PageChar& c,
                                  double scale, int32_t baseline_row);
 
+// The same on the line's own baseline where the character stands.
+SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, const PageChar& c, double scale,
+                              int32_t baseline_row);
+
 // For a page of more than one face: takes from `other`, a reading of the
 // same page with font number `font`, every line that it reads better: a
 // lower sum of the characters' total errors (both sides, each up to 100).

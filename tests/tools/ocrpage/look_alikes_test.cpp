@@ -8,6 +8,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
+#include "tests/tools/ocrpage/text_pages.h"
 #include "tools/fontbuild/font_builder.h"
 #include "tools/fonts/character_set.h"
 #include "tools/fonts/font_face.h"
@@ -95,8 +96,7 @@ TEST(OcrpageLookAlikes, DejaVuMonoDigitsAndCapitalsRead)
         U"INVOICE 2023-0808 B0X 80 OBOE\n"
         U"VAT SE556677889901 DATE 2023-02-10\n"
         U"8B0 B80 0B8 808 B0B 080 D0DO\n";
-    std::string expected;
-    for (char32_t c : text) expected += static_cast<char>(c);
+    const std::string expected = ascii_of(text);
     static PageReading reading;
     // 9 and 10 points at 200 dpi, 10 points at 300 dpi.
     for (unsigned size : {25u, 28u, 42u}) {
@@ -136,8 +136,7 @@ TEST(OcrpageLookAlikes, LettersAndDigitsDrawnAlikeGoByTheirWord)
     const std::u32string text =
         U"call 1911 will fill 2011 lilt\n"
         U"bill 101 all 11 ball 1.5 hello\n";
-    std::string expected;
-    for (char32_t c : text) expected += static_cast<char>(c);
+    const std::string expected = ascii_of(text);
     static PageReading reading;
     // 12 points at 200 dpi, 10 points at 300 dpi.
     for (unsigned size : {33u, 42u}) {

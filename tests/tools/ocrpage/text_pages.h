@@ -17,6 +17,14 @@ inline const char* const kOcrBFace = "/usr/share/fonts/opentype/ocr-b/OCRB.otf";
 
 // `text` (lines ended by "\n") at `size` pixels to the em, with a margin
 // wide enough that a page turned a few degrees keeps its corners.
+// An ASCII text as the reader writes it.
+inline std::string ascii_of(const std::u32string& text)
+{
+    std::string out;
+    for (char32_t c : text) out += static_cast<char>(c);
+    return out;
+}
+
 inline Bitmap ocrb_page(const std::u32string& text, unsigned size)
 {
     FontFace face;

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const kOcrB = "/usr/share/fonts/opentype/ocr-b/OCRB.otf";
+const char* const kOcrB = kOcrBFace;
 
 FontGeometry prepare(const char* font)
 {
@@ -82,8 +82,7 @@ TEST(OcrpageTwins, PagesOfZerosAndOsRead)
         U"P<NOROOLSEN<<ODD<OLAV<<<<<<<<<<<<<<<<<<<<<<\n"
         U"O0O0O12X<<0NOR8001012M3010109<<<<<<<<<<<<00\n"
         U"BOOK 0F 0RDERS: 1000 OX, 2040 COWS, 0 GOATS\n";
-    std::string expected;
-    for (char32_t c : text) expected += static_cast<char>(c);
+    const std::string expected = ascii_of(text);
     static PageReading reading;
     for (unsigned size : {32u, 42u, 55u, 60u, 83u}) {
         FontFace face;
@@ -110,8 +109,7 @@ TEST(OcrpageTwins, ScannedLinesOfCapitalsTakeThePagesFit)
         U"1000 OX, 2040 COWS, 0 GOATS, 3009 HENS\n"
         U"BOOK OF ORDERS: 0808 ROOMS OF 0 DOORS\n"
         U"L898902C36UTO7408122F1204159ZE184226B<<<<<10\n";
-    std::string expected;
-    for (char32_t c : text) expected += static_cast<char>(c);
+    const std::string expected = ascii_of(text);
     static PageReading reading;
     for (unsigned size : {168u, 224u, 332u}) {
         const Greymap grey = reduced(grey_page(ocrb_page(text, size), 30, 240), 4);
