@@ -37,6 +37,26 @@ SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, co
 
 namespace {
 
+// Calls visit(line, i, its character, its reading) for every character of
+// every line.
+template <class Visit>
+void for_each_character(PageReading* reading, Visit visit)
+{
+    const PageLayout& layout = reading->layout;
+    for (const PageLine& line : layout.lines)
+        for (uint32_t i = 0; i < line.char_count; ++i)
+            visit(line, i, layout.chars[line.first_char + i], reading->chars[line.first_char + i]);
+}
+
+// The reading takes the reference in `slot` for the character.
+void take_reference(CharReading* r, uint16_t slot)
+{
+    const ReferenceRecord& ref = ocr_record(slot);
+    r->record = slot;
+    r->code = ref.code;
+    r->character = drawn_character(ref.code, ref.display_char);
+}
+
 // The baseline of a line: its row at the line's left edge and its slope.
 struct Baseline {
     int32_t row;
@@ -306,10 +326,7 @@ void decide_twins(PageReading* reading, const std::vector<double>& heights)
             const Box& b = layout.chars[line.first_char + i].box;
             const uint16_t slot = twin_by_height(&reading->twins, r.record, b.height(), fit);
             if (slot == r.record) continue;
-            const ReferenceRecord& ref = ocr_record(slot);
-            r.record = slot;
-            r.code = ref.code;
-            r.character = drawn_character(ref.code, ref.display_char);
+            take_reference(&r, slot);
             r.by_proportions = true;
         }
     }
@@ -323,29 +340,20 @@ constexpr int kPieceMargin = 12;
 
 void decide_by_pieces(PageReading* reading, const FontGeometry& font)
 {
-    const PageLayout& layout = reading->layout;
-    for (size_t l = 0; l < layout.lines.size(); ++l) {
-        const PageLine& line = layout.lines[l];
-        for (uint32_t i = 0; i < line.char_count; ++i) {
-            const PageChar& c = layout.chars[line.first_char + i];
-            CharReading& r = reading->chars[line.first_char + i];
-            if (r.how == HowFound::rejected || c.part_count != 1 || c.split) continue;
-            if (pieces_of(&reading->pieces, r.record) < 2) continue;
-            const SampleFrame frame = frame_on_its_line(layout, line, c, r.scale, font.baseline_row);
-            ocr_load_sample(reinterpret_cast<const uint8_t*>(frame.rows), 0, 32, kFrameSide, 4);
-            int total = 0;
-            const uint16_t slot = best_single_piece(&reading->pieces, &total);
-            if (slot == kNoRecord || total >= r.total + kPieceMargin) continue;
-            const ReferenceRecord& ref = ocr_record(slot);
-            r.record = slot;
-            r.code = ref.code;
-            r.character = drawn_character(ref.code, ref.display_char);
-            r.error = static_cast<uint8_t>(std::min(total, 0xFE));
-            r.total = static_cast<uint16_t>(total);
-            r.how = HowFound::rescanned;
-            r.by_pieces = true;
-        }
-    }
+    for_each_character(reading, [&](const PageLine& line, uint32_t, const PageChar& c, CharReading& r) {
+        if (r.how == HowFound::rejected || c.part_count != 1 || c.split) return;
+        if (pieces_of(&reading->pieces, r.record) < 2) return;
+        const SampleFrame frame = frame_on_its_line(reading->layout, line, c, r.scale, font.baseline_row);
+        ocr_load_sample(reinterpret_cast<const uint8_t*>(frame.rows), 0, 32, kFrameSide, 4);
+        int total = 0;
+        const uint16_t slot = best_single_piece(&reading->pieces, &total);
+        if (slot == kNoRecord || total >= r.total + kPieceMargin) return;
+        take_reference(&r, slot);
+        r.error = static_cast<uint8_t>(std::min(total, 0xFE));
+        r.total = static_cast<uint16_t>(total);
+        r.how = HowFound::rescanned;
+        r.by_pieces = true;
+    });
 }
 
 // How the word around character i of a line leans: the letters in it
@@ -377,32 +385,23 @@ bool is_letter(char32_t c)
 // (one a letter, the other a digit), by the word they stand in.
 void decide_look_alikes(PageReading* reading, const FontGeometry& font)
 {
-    const PageLayout& layout = reading->layout;
-    for (size_t l = 0; l < layout.lines.size(); ++l) {
-        const PageLine& line = layout.lines[l];
-        for (uint32_t i = 0; i < line.char_count; ++i) {
-            const PageChar& c = layout.chars[line.first_char + i];
-            CharReading& r = reading->chars[line.first_char + i];
-            if (r.how == HowFound::rejected || r.by_proportions) continue;
-            const uint16_t* others = nullptr;
-            if (look_alikes_of(&reading->look_alikes, r.record, &others) == 0) continue;
-            const SampleFrame frame = frame_on_its_line(layout, line, c, r.scale, font.baseline_row);
-            uint16_t slot = look_alike_by_pixels(&reading->look_alikes, r.record, frame);
-            if (slot == r.record) {
-                const uint16_t alike = same_drawing_of(&reading->look_alikes, r.record);
-                if (alike == kNoRecord) continue;
-                const int leaning = word_leaning(reading, line, i);
-                const bool letter = is_letter(r.character);
-                if ((leaning > 0 && !letter) || (leaning < 0 && letter)) slot = alike;
-                if (slot == r.record) continue;
-            }
-            const ReferenceRecord& ref = ocr_record(slot);
-            r.record = slot;
-            r.code = ref.code;
-            r.character = drawn_character(ref.code, ref.display_char);
-            r.by_pixels = true;
+    for_each_character(reading, [&](const PageLine& line, uint32_t i, const PageChar& c, CharReading& r) {
+        if (r.how == HowFound::rejected || r.by_proportions) return;
+        const uint16_t* others = nullptr;
+        if (look_alikes_of(&reading->look_alikes, r.record, &others) == 0) return;
+        const SampleFrame frame = frame_on_its_line(reading->layout, line, c, r.scale, font.baseline_row);
+        uint16_t slot = look_alike_by_pixels(&reading->look_alikes, r.record, frame);
+        if (slot == r.record) {
+            const uint16_t alike = same_drawing_of(&reading->look_alikes, r.record);
+            if (alike == kNoRecord) return;
+            const int leaning = word_leaning(reading, line, i);
+            const bool letter = is_letter(r.character);
+            if ((leaning > 0 && !letter) || (leaning < 0 && letter)) slot = alike;
+            if (slot == r.record) return;
         }
-    }
+        take_reference(&r, slot);
+        r.by_pixels = true;
+    });
 }
 
 // A small mark (under a third of its line's text height either way) that
