@@ -78,6 +78,9 @@ struct Twin {
 constexpr Twin kTwins[] = {
     {U'0', U'O', true}, {U'1', U'I', true}, {U'2', U'Z', true}, {U'5', U'S', true},
     {U'8', U'B', true}, {U'6', U'G', false}, {U'0', U'D', false}, {U'4', U'A', false},
+    // A blurred "0" grows the tail of a "Q"; where only a digit can stand
+    // it is the "0" ("0" read where a letter stands stays "O", listed first).
+    {U'0', U'Q', false},
 };
 
 // What a position of the zone admits.
