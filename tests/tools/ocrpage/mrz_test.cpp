@@ -246,6 +246,8 @@ std::vector<FixCase> fix_cases()
         {"0 for O in the name, by the type rule", with(kTd3, 1, 12, "0"), kTd3, "1:12 0>O field_type; ", td3_checks,
          true},
         {"Z for 2 in a check digit", with(kTd3, 2, 20, "Z"), kTd3, "2:20 Z>2 field_type; ", td3_checks, true},
+        {"Q for 0 in a date, by the type rule", with(kTd3, 2, 16, "Q"), kTd3, "2:16 Q>0 field_type; ", td3_checks,
+         true},
         {"a wrong check digit no pair explains", with(kTd3, 2, 20, "3"), with(kTd3, 2, 20, "3"), "",
          "document_number=6 birth_date=3! expiry_date=9 optional_data=1 composite=0! ", false},
         {"the reject mark in a date", with(kTd3, 2, 24, "\uFFFD"), kTd3, "2:24 \uFFFD>0 check_digit; ", td3_checks,
