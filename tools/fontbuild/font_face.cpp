@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -53,12 +54,29 @@ unsigned strike_size(const FT_Bitmap_Size& size)
                             : static_cast<unsigned>(size.height);
 }
 
+// The bytes a row of the bitmap's pixel mode takes at least.
+uint64_t row_bytes(const FT_Bitmap& b)
+{
+    switch (b.pixel_mode) {
+    case FT_PIXEL_MODE_MONO: return (uint64_t{b.width} + 7) / 8;
+    case FT_PIXEL_MODE_GRAY2: return (uint64_t{b.width} + 3) / 4;
+    case FT_PIXEL_MODE_GRAY4: return (uint64_t{b.width} + 1) / 2;
+    case FT_PIXEL_MODE_BGRA: return uint64_t{b.width} * 4;
+    default: return b.width;
+    }
+}
+
 // Grey (or converted mono) levels from the middle up are ink; colour
 // bitmaps by their alpha.
 bool copy_ink(const FT_Bitmap& source, Bitmap* out, FT_Library library, std::string* error)
 {
     *out = Bitmap(source.width, source.rows);
     if (source.width == 0 || source.rows == 0) return true;
+    // A damaged bitmap font can give a glyph a size but no rows to hold it.
+    if (source.buffer == nullptr || static_cast<uint64_t>(std::abs(source.pitch)) < row_bytes(source)) {
+        *error = "a glyph bitmap without its rows";
+        return false;
+    }
     if (source.pixel_mode == FT_PIXEL_MODE_BGRA) {
         // A negative pitch stores the rows bottom up from the buffer's start.
         const ptrdiff_t pitch = source.pitch < 0 ? -source.pitch : source.pitch;

@@ -165,6 +165,12 @@ uint32_t rgba_band_rows(TIFF* tiff, uint32_t width, uint32_t height)
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit);
     unit = std::clamp<uint32_t>(unit, 1, height);
     constexpr uint64_t kBandPixels = uint64_t{1} << 22;
+    // A strip beyond this is read a band of rows at a time, each band
+    // decoding the strip again from its start: slower, but the raster stays
+    // small when a few bytes claim one strip of a whole poster.
+    constexpr uint64_t kMostStripPixels = uint64_t{1} << 24;
+    if (uint64_t{width} * unit > kMostStripPixels)
+        return static_cast<uint32_t>(std::clamp<uint64_t>(kBandPixels / width, 1, height));
     const uint64_t units = std::max<uint64_t>(1, kBandPixels / (uint64_t{width} * unit));
     return static_cast<uint32_t>(std::min<uint64_t>(height, units * unit));
 }

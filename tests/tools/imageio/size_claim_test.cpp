@@ -10,6 +10,7 @@
 #include "peak_memory.h"
 #include "page_text.h"
 #include "scratch_dir.h"
+#include "tools/imageio/pnm.h"
 #include "tools/imageio/png_io.h"
 #include "tools/imageio/tiff_io.h"
 
@@ -202,3 +203,44 @@ TEST_F(SizeClaims, GreyTiffReadInBandsKeepsEveryRowInPlace)
 }
 
 }  // namespace
+
+// Deflated data can stand for any size, so a strip's claim is never refused
+// as such; but a page claimed as one strip is read a band at a time, not
+// held whole four bytes a pixel while it is decoded (a 144 MB raster here).
+TEST_F(SizeClaims, OneStripOfAWholePageIsReadInBands)
+{
+    const std::string bytes = claiming_tiff(6000, 6000, 8, 8, 50);
+    Bitmap page;
+    std::string error;
+    const uint32_t grown = peak_growth_mb([&] {
+        read_tiff_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &page, 128, &error);
+    });
+    EXPECT_LT(grown, 2 * kMostGrowthMb);
+}
+
+// A stream has no length to weigh a claim against (a pipe): the page grows
+// with the rows that arrive, and a claim the data never bears out fails
+// without its page ever being held.
+TEST_F(SizeClaims, PnmClaimsOnAStreamFailWithoutAllocatingThePage)
+{
+    const std::string cases[] = {
+        std::string("P4 524288 8192\n") + std::string(7, '\0'),
+        std::string("P1 100000 10000\n0101"),
+        std::string("P5 11000 11000 255\n") + std::string(100, '\x80'),
+        std::string("P3 11000 11000 255\n1 2 3"),
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.substr(0, 20));
+        Bitmap page;
+        std::string error;
+        const uint32_t grown = peak_growth_mb([&] {
+            MemoryIn in(bytes);
+            read_pnm(in.file, &page, 128, &error);
+        });
+        EXPECT_LT(grown, kMostGrowthMb);
+        MemoryIn in(bytes);
+        EXPECT_FALSE(read_pnm(in.file, &page, 128, &error));
+        EXPECT_EQ(error, "image data ends early");
+        EXPECT_EQ(page.width, 0u);
+    }
+}
