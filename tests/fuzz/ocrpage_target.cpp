@@ -1,15 +1,18 @@
 // An arbitrary small bitmap laid out and read by ocrpage with a bundled
 // font (OCR-B, prepared once).
 //
-// The first input byte gives the width (8 to 256 pixels); the rest are the
-// rows, most significant bit leftmost, as many whole rows as the bytes hold
-// up to 160. Checks: every component, character and line box lies within
-// the page; every character belongs to one line, in order; the reading has
-// one entry a character and one a line; a character read names a record of
-// the font and one rejected none.
+// The first input byte gives the width (8 to 135 pixels) and whether the
+// page is read (bit 7 clear) or only laid out; the rest are the rows, most
+// significant bit leftmost, as many whole rows as the bytes hold up to 96.
+// A reading reads the first two lines, so that one input costs a few
+// characters' searches. Checks: every component, character and line box
+// lies within the page; every character belongs to one line, in order; the
+// reading has one entry a character and one a line; a character read names
+// a record of the font.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/ocrpage/layout.h"
@@ -18,7 +21,8 @@
 
 namespace {
 
-constexpr uint32_t kMostRows = 160;
+constexpr uint32_t kMostRows = 96;
+constexpr size_t kLinesRead = 2;
 constexpr int kRejectAbove = 40;  // as the tools' default reading
 
 const FontGeometry& font()
@@ -40,7 +44,7 @@ bool inside(const Box& b, const Bitmap& page)
 
 Bitmap page_of(const uint8_t* data, size_t size)
 {
-    const uint32_t width = 8 + data[0] % 249;
+    const uint32_t width = 8 + (data[0] & 0x7F);
     const uint32_t stride = (width + 7) / 8;
     const uint32_t height = std::min<uint32_t>(static_cast<uint32_t>((size - 1) / stride), kMostRows);
     Bitmap page(width, height);
@@ -78,8 +82,13 @@ void check_ocrpage(const uint8_t* data, size_t size)
     layout_page(page, &layout);
     check_layout(page, layout);
 
+    if (data[0] & 0x80) return;
+    std::vector<bool> lines(layout.lines.size(), false);
+    for (size_t i = 0; i < lines.size() && i < kLinesRead; ++i) lines[i] = true;
+    ReadOptions options{kRejectAbove};
+    options.lines = &lines;
     PageReading reading;
-    read_page(page, geometry, ReadOptions{kRejectAbove}, &reading);
+    read_page(page, geometry, options, &reading);
     check_layout(page, reading.layout);
     FUZZ_CHECK(reading.layout.chars.size() == layout.chars.size());
     FUZZ_CHECK(reading.chars.size() == reading.layout.chars.size());

@@ -3,10 +3,13 @@
 // The input is the reading, a zero byte, then the truth, each as UTF-8
 // (ill-formed bytes taken one code point a byte); the first byte's low bit
 // keeps the blanks. Checks: a text scored against itself has no error;
-// swapping the texts swaps deletions and insertions and keeps the rest; the
-// errors are at least the difference of the lengths and at most the
-// longer length; the confusions add up to the substitutions.
+// swapping the texts keeps the count of errors (an edit distance; how it
+// splits into kinds may differ between equally short alignments); the
+// errors are at least the difference of the lengths and at most the longer
+// length, and the deletions less the insertions are that difference; the
+// confusions add up to the substitutions.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "tests/fuzz/fuzz_support.h"
@@ -44,8 +47,8 @@ void check_score(const uint8_t* data, size_t size)
     const size_t read_length = scoring_text(read, keep_spaces).size();
     const size_t truth_length = scoring_text(truth, keep_spaces).size();
     FUZZ_CHECK(score.chars == truth_length && swapped.chars == read_length);
-    FUZZ_CHECK(score.substitutions == swapped.substitutions);
-    FUZZ_CHECK(score.deletions == swapped.insertions && score.insertions == swapped.deletions);
+    FUZZ_CHECK(score.errors() == swapped.errors());
+    FUZZ_CHECK(int64_t{score.deletions} - score.insertions == int64_t(truth_length) - int64_t(read_length));
     FUZZ_CHECK(score.errors() <= std::max(read_length, truth_length));
     const size_t difference = read_length > truth_length ? read_length - truth_length : truth_length - read_length;
     FUZZ_CHECK(score.errors() >= difference);

@@ -96,12 +96,26 @@ int drop_warning(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+// The most libtiff may allocate at once. Reading, its buffers hold decoded
+// strips, which the file's bytes can only bear out as far as the strongest
+// common coding packs them (deflate: at most 1032 to one): a few hundred
+// bytes claiming one strip of a poster fail at libtiff's allocation instead
+// of taking the memory first.
+tmsize_t most_allocation(const MemoryTiff& m, const char* mode)
+{
+    constexpr uint64_t kLeast = uint64_t{64} << 20;
+    constexpr uint64_t kMost = kMaxPageBytes * 2;
+    constexpr uint64_t kBestPacking = 1032;
+    if (mode[0] != 'r') return static_cast<tmsize_t>(kMost);
+    return static_cast<tmsize_t>(std::clamp<uint64_t>(uint64_t{m.size} * kBestPacking, kLeast, kMost));
+}
+
 TIFF* open_memory(MemoryTiff* m, const char* mode)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, keep_error, m);
     TIFFOpenOptionsSetWarningHandlerExtR(options, drop_warning, m);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxPageBytes * 2));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, most_allocation(*m, mode));
     TIFF* tiff = TIFFClientOpenExt("TIFF", mode, m, memory_read, memory_write, memory_seek,
                                    memory_close, memory_size, memory_map, memory_unmap, options);
     TIFFOpenOptionsFree(options);
