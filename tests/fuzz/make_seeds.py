@@ -314,19 +314,20 @@ def tools_seeds():
 
         # The page's bits as the ocrpage target takes them: a width byte, then
         # rows; and a page of OCR-B text set by textpage.
-        write("ocrpage", "blocks_page", bytes([width - 8]) + bits)
-        write("ocrpage", "blocks_page_layout", bytes([0x80 | (width - 8)]) + bits)
+        if width <= 71:
+            write("ocrpage", "blocks_page", bytes([width - 8]) + bits)
+            write("ocrpage", "blocks_page_layout", bytes([0x80 | (width - 8)]) + bits)
         with open(at("ocr.txt"), "w") as f:
-            f.write("A1B\nX-7\n")
+            f.write("A1\nX7\n")
         faces = [f for f in ("/usr/share/fonts/truetype/ocr-a/OCRA.ttf",
                              "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf") if os.path.exists(f)]
         for n, face in enumerate(faces):
-            run(tool("textpage"), "-s", "24", "-m", "2", face, at("ocr.txt"), "-o", at("ocr.pbm"))
+            run(tool("textpage"), "-s", "22", "-m", "1", face, at("ocr.txt"), "-o", at("ocr.pbm"))
             p = open(at("ocr.pbm"), "rb").read()
             end = p.index(b"\n", p.index(b"\n") + 1) + 1
             w, h = map(int, p[3:end].split())
-            if w <= 135:
-                write("ocrpage", "text_%d" % n, bytes([w - 8]) + p[end:end + ((w + 7) // 8) * min(h, 96)])
+            if w <= 71:
+                write("ocrpage", "text_%d" % n, bytes([w - 8]) + p[end:end + ((w + 7) // 8) * min(h, 64)])
     finally:
         shutil.rmtree(work)
 

@@ -209,13 +209,30 @@ TEST_F(SizeClaims, GreyTiffReadInBandsKeepsEveryRowInPlace)
 // held whole four bytes a pixel while it is decoded (a 144 MB raster here).
 TEST_F(SizeClaims, OneStripOfAWholePageIsReadInBands)
 {
-    const std::string bytes = claiming_tiff(6000, 6000, 8, 8, 50);
+    constexpr uint32_t kSide = 6000;
+    std::string grey(size_t{kSide} * kSide, '\x40');
+    std::string packed(compressBound(grey.size()), '\0');
+    uLongf packed_size = packed.size();
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                       reinterpret_cast<const Bytef*>(grey.data()), grey.size()), Z_OK);
+    packed.resize(packed_size);
+    std::string bytes = claiming_tiff(kSide, kSide, 8, 8, static_cast<uint32_t>(packed_size));
+    bytes.resize(200);
+    bytes += packed;
+    grey = std::string();
     Bitmap page;
     std::string error;
+    bool read = false;
     const uint32_t grown = peak_growth_mb([&] {
-        read_tiff_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &page, 128, &error);
+        read = read_tiff_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &page, 128, &error);
+        if (!read || page.width != kSide || page.height != kSide) ::_exit(254);
     });
-    EXPECT_LT(grown, 2 * kMostGrowthMb);
+    EXPECT_LT(grown, 2 * kMostGrowthMb) << "254: the page was not read";
+    // Dark grey throughout: every pixel ink, the page whole.
+    ASSERT_TRUE(read_tiff_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &page, 128, &error))
+        << error;
+    EXPECT_EQ(page.bits.front(), 0xFF);
+    EXPECT_EQ(page.bits.back(), page.last_byte_mask());
 }
 
 // A stream has no length to weigh a claim against (a pipe): the page grows
