@@ -76,6 +76,15 @@ many = [record(1 + i % 253, box(i % 20, i % 24, i % 20 + 8, i % 24 + 7)) for i i
 write("font", "records_113", font_header(evaluation=2, code=5, all_features=0, all_limits=0)
       + b"".join(many) + b"\xff")
 write("font", "records_114", font_header() + b"".join(many) + record(9, box(1, 1, 3, 3)) + b"\xff")
+# The evaluation target keeps a font's first six records.
+for evaluation in range(4):
+    write("evaluation", "sample_eval%d" % (evaluation + 1),
+          font_header(threshold=10 + 20 * evaluation, evaluation=evaluation) + sample_font[144:144 + 6 * 144])
+write("evaluation", "duplicates_and_255", font_header(threshold=30, evaluation=1) + b"".join(small))
+write("evaluation", "bad_extents", font_header(threshold=50, evaluation=3) + b"".join(odd))
+write("evaluation", "display_codes", font_header(threshold=40, evaluation=0)
+      + b"".join([record(7, box(10, 4, 12, 27), display=ord("I")), record(ord("I"), box(10, 4, 13, 27)),
+                  record(ord("O"), box(4, 4, 20, 27)), record(ord("0"), box(5, 4, 19, 27))]))
 
 # --- images ----------------------------------------------------------------
 codes = {}
@@ -123,25 +132,31 @@ def pattern(r, row_bytes):
     return bytes(((r * 7 + j * 13) & 0xFF) if (r + j) % 3 == 0 else 0 for j in range(row_bytes))
 
 
-# Script: search the top, steps 1 and 4, then moves (see image_target.cpp).
-script = bytes([1, 5 + 0 * 8, 6 + 1 * 8, 0, 0, 2, 2, 2, 3, 4, 2, 1, 7, 2, 2, 2, 2, 2, 2, 2, 2])
+# Scripts (see image_target.cpp): byte 12 bit 0 searches the top first, bit 1
+# reads line records; bytes 13 and 14 are the moves (3: Down, 6 + 8 k: a y
+# step of 1 + 3 k, 7: a search of the top, 1: Right).
+def script(coded, locate, moves):
+    return bytes([locate | (2 if coded else 0)] + moves)
+
+
 rows = [bytes(8)] * 3 + [pattern(r, 8) for r in range(3, 60)]
-write("image", "raw_small", image_header(8, 60, script) + b"".join(rows))
+write("image", "raw_small", image_header(8, 60, script(False, 1, [6 + 8 * 6, 3])) + b"".join(rows))
 coded = b"".join(struct.pack("<HH", len(mh_line(pixels_of(r))), r[0]) + mh_line(pixels_of(r)) for r in rows)
-write("image", "coded_small", image_header(8, 60, script) + coded)
-write("image", "coded_closed", image_header(8, 60, script) + coded + struct.pack("<HH", 0, 0))
+write("image", "coded_small", image_header(8, 60, script(True, 1, [6 + 8 * 6, 3])) + coded)
+write("image", "coded_closed", image_header(8, 60, script(True, 0, [7, 1])) + coded + struct.pack("<HH", 0, 0))
 # Rows too wide for a window of 25 rows: 10 rows of room.
 wide = [pattern(r, 4000) for r in range(12)]
-write("image", "raw_wide", image_header(4000, 12, bytes([0, 6 + 8 * 3, 2, 2, 0, 7])) + b"".join(wide))
+write("image", "raw_wide", image_header(4000, 12, script(False, 0, [6 + 8 * 3, 3])) + b"".join(wide))
 page = open(os.path.join(ROOT, "samples", "page.img"), "rb").read()
 at = 64
 for _ in range(40):
     at += 4 + struct.unpack("<H", page[at:at + 2])[0]
-write("image", "page_40_records", image_header(200, 1200, script) + page[64:at])
+write("image", "page_40_records", image_header(200, 1200, script(True, 1, [6 + 8 * 3, 3])) + page[64:at])
 raw = open(os.path.join(ROOT, "samples", "page.raw"), "rb").read()
-write("image", "page_raw_30_rows", image_header(200, 1200, script) + raw[64:64 + 30 * 200])
+write("image", "page_raw_30_rows", image_header(200, 1200, script(False, 1, [3, 0])) + raw[64:64 + 30 * 200])
 write("image", "header_short", image_header(8, 60)[:9])
-write("image", "record_too_long", image_header(8, 60) + struct.pack("<HH", 2011, 0) + bytes(2011))
+write("image", "record_too_long", image_header(8, 60, script(True, 0, [])) + struct.pack("<HH", 2011, 0)
+      + bytes(2011))
 
 # --- coded lines -------------------------------------------------------------
 def line_seed(room, data):
@@ -299,6 +314,21 @@ def tools_seeds():
                                                      (r[x] >> 6) << 4 for x in range(0, width, 2))
                                                for r in grey_rows], palette=bytes(range(0, 12)))
         made["page_grey8.tif"] = tiff_grey(width, height, b"".join(grey_rows))
+
+        # The viewer's own input as imageconvert writes it, coded and raw, at
+        # a few widths, with a viewing script in the header's spare bytes.
+        with open(at("wide.txt"), "w") as f:
+            f.write("ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789\n" * 3)
+        run(tool("textpage"), "-s", "8", "-m", "1", at("blocks.bdf"), at("wide.txt"), "-o", at("wide.pbm"))
+        viewed = {"page_coded.img": made["page_coded.img"], "page_raw.raw": made["page_raw.raw"],
+                  "page_16.img": made["page_16.img"]}
+        for name, options in {"wide_coded.img": [], "wide_raw.raw": [], "wide_64.raw": ["--width", "64"]}.items():
+            run(tool("imageconvert"), *options, at("wide.pbm"), at(name))
+            viewed[name] = open(at(name), "rb").read()
+        for n, (name, data) in enumerate(sorted(viewed.items())):
+            coded_file = name.endswith(".img")
+            moves = [[3, 3], [7, 0], [6 + 8 * 2, 3], [1, 2], [4, 3], [3, 0]][n % 6]
+            write("image", "tool_" + name.replace(".", "_"), data[:12] + script(coded_file, n & 1, moves) + data[15:])
 
         kinds = {"pbm": "pnm", "pgm": "pnm", "ppm": "pnm", "png": "png", "tif": "tiff", "jpg": "jpeg",
                  "img": "image_file", "raw": "image_file"}
