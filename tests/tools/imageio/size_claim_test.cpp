@@ -10,6 +10,7 @@
 #include "peak_memory.h"
 #include "page_text.h"
 #include "scratch_dir.h"
+#include "tools/imageio/page_limits.h"
 #include "tools/imageio/pnm.h"
 #include "tools/imageio/png_io.h"
 #include "tools/imageio/tiff_io.h"
@@ -259,5 +260,59 @@ TEST_F(SizeClaims, PnmClaimsOnAStreamFailWithoutAllocatingThePage)
         EXPECT_FALSE(read_pnm(in.file, &page, 128, &error));
         EXPECT_EQ(error, "image data ends early");
         EXPECT_EQ(page.width, 0u);
+    }
+}
+
+// The page limit counts bytes as well as sides: each side of 1048576 x 8192
+// is within kMaxPageSide, but its bi-level rows would be 1 GiB, twice
+// kMaxPageBytes. Every reader refuses such a page as too large from its
+// header alone; a page just within the byte limit is not too large (it
+// fails for its missing data instead). PNG is claimed 1000000 wide, the
+// most libpng takes.
+TEST_F(SizeClaims, APageOverTheByteLimitIsTooLargeBeforeAnythingIsAllocated)
+{
+    using Read = bool (*)(const std::string& bytes, Bitmap* page, std::string* error);
+    const Read pnm = [](const std::string& bytes, Bitmap* page, std::string* error) {
+        MemoryIn in(bytes);
+        return read_pnm(in.file, page, 128, error);
+    };
+    const Read png = [](const std::string& bytes, Bitmap* page, std::string* error) {
+        MemoryIn in(bytes);
+        return read_png(in.file, page, 128, error);
+    };
+    const Read tiff = [](const std::string& bytes, Bitmap* page, std::string* error) {
+        return read_tiff_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), page, 128, error);
+    };
+    struct Case {
+        const char* what;
+        uint32_t width, height;
+        bool over;
+        std::string bytes;
+        Read read;
+    };
+    const auto size = [](uint32_t w, uint32_t h) { return std::to_string(w) + " " + std::to_string(h); };
+    const Case cases[] = {
+        {"PBM P4", 1u << 20, 8192, true, "P4 " + size(1u << 20, 8192) + "\n" + std::string(16, '\0'), pnm},
+        {"PBM P4", 1u << 20, 4096, false, "P4 " + size(1u << 20, 4096) + "\n" + std::string(16, '\0'), pnm},
+        {"PBM P1", 1u << 20, 8192, true, "P1 " + size(1u << 20, 8192) + "\n0101", pnm},
+        {"PGM P5", 1u << 20, 8192, true, "P5 " + size(1u << 20, 8192) + " 255\n" + std::string(16, '\0'), pnm},
+        {"PNG 1-bit", 1000000, 8192, true, claiming_png(1000000, 8192, 1, 0, false, false), png},
+        {"PNG 1-bit", 1000000, 4294, false, claiming_png(1000000, 4294, 1, 0, false, false), png},
+        {"TIFF 1-bit", 1u << 20, 8192, true, claiming_tiff(1u << 20, 8192, 1, 1, 50), tiff},
+        {"TIFF 1-bit", 1u << 20, 4096, false, claiming_tiff(1u << 20, 4096, 1, 1, 50), tiff},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + size(c.width, c.height));
+        Bitmap page;
+        std::string error;
+        const uint32_t grown = peak_growth_mb([&] { c.read(c.bytes, &page, &error); });
+        EXPECT_LT(grown, kMostGrowthMb);
+        EXPECT_FALSE(c.read(c.bytes, &page, &error));
+        const std::string too_large = "image too large (" + std::to_string(c.width) + " x " +
+                                      std::to_string(c.height) + ")";
+        if (c.over)
+            EXPECT_EQ(error, too_large);
+        else
+            EXPECT_NE(error, too_large);
     }
 }
