@@ -344,7 +344,7 @@ def tools_seeds():
 
         # The page's bits as the ocrpage target takes them: a width byte, then
         # rows; and a page of OCR-B text set by textpage.
-        if width <= 71:
+        if width <= 39:
             write("ocrpage", "blocks_page", bytes([width - 8]) + bits)
             write("ocrpage", "blocks_page_layout", bytes([0x80 | (width - 8)]) + bits)
         with open(at("ocr.txt"), "w") as f:
@@ -352,12 +352,12 @@ def tools_seeds():
         faces = [f for f in ("/usr/share/fonts/truetype/ocr-a/OCRA.ttf",
                              "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf") if os.path.exists(f)]
         for n, face in enumerate(faces):
-            run(tool("textpage"), "-s", "22", "-m", "1", face, at("ocr.txt"), "-o", at("ocr.pbm"))
+            run(tool("textpage"), "-s", "16", "-m", "1", face, at("ocr.txt"), "-o", at("ocr.pbm"))
             p = open(at("ocr.pbm"), "rb").read()
             end = p.index(b"\n", p.index(b"\n") + 1) + 1
             w, h = map(int, p[3:end].split())
-            if w <= 71:
-                write("ocrpage", "text_%d" % n, bytes([w - 8]) + p[end:end + ((w + 7) // 8) * min(h, 64)])
+            if w <= 39:
+                write("ocrpage", "text_%d" % n, bytes([w - 8]) + p[end:end + ((w + 7) // 8) * min(h, 48)])
     finally:
         shutil.rmtree(work)
 

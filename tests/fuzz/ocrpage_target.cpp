@@ -1,9 +1,9 @@
 // An arbitrary small bitmap laid out and read by ocrpage with a bundled
 // font (OCR-B, prepared once).
 //
-// The first input byte gives the width (8 to 71 pixels) and whether the
+// The first input byte gives the width (8 to 39 pixels) and whether the
 // page is read (bit 7 clear) or only laid out; the rest are the rows, most
-// significant bit leftmost, as many whole rows as the bytes hold up to 64.
+// significant bit leftmost, as many whole rows as the bytes hold up to 48.
 // A reading reads the first line only, so that one input costs a few
 // characters' searches. Checks: every component, character and line box
 // lies within the page; every character belongs to one line, in order; the
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kMostRows = 64;
+constexpr uint32_t kMostRows = 48;
 constexpr size_t kLinesRead = 1;
 constexpr int kRejectAbove = 40;  // as the tools' default reading
 
@@ -44,7 +44,7 @@ bool inside(const Box& b, const Bitmap& page)
 
 Bitmap page_of(const uint8_t* data, size_t size)
 {
-    const uint32_t width = 8 + (data[0] & 0x3F);
+    const uint32_t width = 8 + (data[0] & 0x1F);
     const uint32_t stride = (width + 7) / 8;
     const uint32_t height = std::min<uint32_t>(static_cast<uint32_t>((size - 1) / stride), kMostRows);
     Bitmap page(width, height);

@@ -228,7 +228,11 @@ TEST_F(SizeClaims, OneStripOfAWholePageIsReadInBands)
         read = read_tiff_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &page, 128, &error);
         if (!read || page.width != kSide || page.height != kSide) ::_exit(254);
     });
-    EXPECT_LT(grown, 2 * kMostGrowthMb) << "254: the page was not read";
+    EXPECT_NE(grown, 254u) << "the page was not read";
+#ifndef __SANITIZE_ADDRESS__
+    // (The address sanitizer keeps every band it freed in its quarantine.)
+    EXPECT_LT(grown, 2 * kMostGrowthMb);
+#endif
     // Dark grey throughout: every pixel ink, the page whole.
     ASSERT_TRUE(read_tiff_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &page, 128, &error))
         << error;
