@@ -90,6 +90,10 @@ TEST_F(SizeClaims, TiffClaimsFailWithoutAllocatingThePage)
         {"1-bit uncompressed, 512 MB claimed", claiming_tiff(1u << 20, 4096, 1, 1, (1u << 17) * 4096)},
         {"1-bit compression 2, 512 MB claimed", claiming_tiff(1u << 20, 4096, 1, 2, 50)},
         {"8-bit grey, 128 M pixels claimed", claiming_tiff(16384, 8192, 8, 1, 16384u * 8192)},
+        // libtiff warns of the strip's early end and would make up the
+        // rest of the page with white.
+        {"1-bit compression 2, 3000 rows from 100 bytes", claiming_tiff(2000, 3000, 1, 2, 100)},
+        {"8-bit grey deflated, 3000 rows from 100 bytes", claiming_tiff(2000, 3000, 8, 8, 100)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
