@@ -72,11 +72,6 @@ bool copy_ink(const FT_Bitmap& source, Bitmap* out, FT_Library library, std::str
 {
     *out = Bitmap(source.width, source.rows);
     if (source.width == 0 || source.rows == 0) return true;
-    // A damaged bitmap font can give a glyph a size but no rows to hold it.
-    if (source.buffer == nullptr || static_cast<uint64_t>(std::abs(source.pitch)) < row_bytes(source)) {
-        *error = "a glyph bitmap without its rows";
-        return false;
-    }
     if (source.pixel_mode == FT_PIXEL_MODE_BGRA) {
         // A negative pitch stores the rows bottom up from the buffer's start.
         const ptrdiff_t pitch = source.pitch < 0 ? -source.pitch : source.pitch;
@@ -258,6 +253,13 @@ bool FontFace::render(uint32_t codepoint, Glyph* out, std::string* error)
         return false;
     }
     const FT_GlyphSlot slot = face->glyph;
+    // A damaged bitmap font can give a glyph a size but no rows to hold it.
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.width != 0 && bitmap.rows != 0 &&
+        (bitmap.buffer == nullptr || static_cast<uint64_t>(std::abs(bitmap.pitch)) < row_bytes(bitmap))) {
+        *error = "cannot render " + describe_character(codepoint) + ": its bitmap has no rows";
+        return false;
+    }
     if (!copy_ink(slot->bitmap, &out->bitmap, handles_->library, error)) return false;
     out->left = slot->bitmap_left;
     out->top = slot->bitmap_top;
