@@ -1,5 +1,7 @@
 // A page's text lines (split at "\n", UTF-8 with ill-formed bytes allowed)
-// searched for machine-readable zones, as ocrpage --mrz does.
+// searched for machine-readable zones, as ocrpage --mrz does. The first
+// kMostLines lines are searched, so that one input is a few zones' worth
+// of text.
 //
 // Checks: the same lines give the same zones; each zone lies within the
 // lines, in page order, without overlap, and has its format's line count
@@ -14,6 +16,8 @@
 #include "tools/textpage/utf8.h"
 
 namespace {
+
+constexpr size_t kMostLines = 10;
 
 struct Shape {
     size_t lines;
@@ -43,7 +47,7 @@ void check_mrz(const uint8_t* data, size_t size)
 {
     std::vector<std::string> lines;
     std::string line;
-    for (size_t i = 0; i < size; ++i) {
+    for (size_t i = 0; i < size && lines.size() < kMostLines; ++i) {
         if (data[i] == '\n') {
             lines.push_back(line);
             line.clear();
@@ -51,7 +55,7 @@ void check_mrz(const uint8_t* data, size_t size)
             line += static_cast<char>(data[i]);
         }
     }
-    lines.push_back(line);
+    if (lines.size() < kMostLines) lines.push_back(line);
 
     const std::vector<MrzDocument> zones = find_mrz(lines);
     const std::vector<MrzDocument> again = find_mrz(lines);
