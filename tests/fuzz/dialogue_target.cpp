@@ -6,7 +6,9 @@
 //
 // The first input byte chooses: bit 0 UTF-8 input; bit 1 the line codec
 // service absent; bit 2 imageview (else fonteval). The rest is the
-// terminal's bytes.
+// terminal's bytes, of which the first kMostKeys keys are typed: a dialogue
+// is a few answers and moves, not a session, so that one input costs
+// little. The folder goes when the process ends.
 //
 // Checks: the program ends only by the end of its keys (status 0, every
 // key read) or by Control-C (status 130), and nothing is read or written
@@ -15,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -30,6 +33,8 @@
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
+
+constexpr size_t kMostKeys = 48;
 
 std::string sample_bytes(const char* relative, size_t limit)
 {
@@ -56,15 +61,25 @@ void write_file(const char* name, const std::string& bytes)
     std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+char scratch_folder[] = "/tmp/ocrwork-fuzz-XXXXXX";
+
+// The scratch folder and all the dialogues left in it.
+void remove_scratch_folder()
+{
+    std::error_code ignored;
+    if (chdir("/") == 0) std::filesystem::remove_all(scratch_folder, ignored);
+}
+
 // A scratch folder as the current folder, holding the three files: the
 // sample font, the coded sample page (its first whole records), the raw
-// one (its first rows, enough for a refill).
+// one (its first rows, enough for a refill). It is removed at exit.
 struct Harness {
     ScriptConsole console;
     Harness()
     {
-        char folder[] = "/tmp/ocrwork-fuzz-XXXXXX";
-        if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+        if (mkdtemp(scratch_folder) == nullptr) std::abort();
+        std::atexit(remove_scratch_folder);
+        if (chdir(scratch_folder) != 0) std::abort();
         const std::string font = sample_bytes("sample.fnt", 16528);
         const std::string coded = whole_records(sample_bytes("page.img", 40000), 4000);
         const std::string raw = sample_bytes("page.raw", 64 + 260 * 200);
@@ -91,6 +106,7 @@ std::string decoded_keys(const uint8_t* data, size_t size, bool utf8)
     }
     decoder.settle();
     while (decoder.has_key()) keys.push_back(static_cast<char>(decoder.take_key()));
+    if (keys.size() > kMostKeys) keys.resize(kMostKeys);
     return keys;
 }
 

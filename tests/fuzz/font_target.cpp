@@ -1,11 +1,10 @@
 // A font file as typed at the prompt: read with font_read, validated by
-// OCR0, and when accepted taken through an evaluation (with the table
-// counting and the fastest kernel, which must print the same report), the
-// recognition search and both derivations.
+// OCR0, its tables checked, and when accepted taken through the
+// recognition search and both derivations. (The evaluations' reports have
+// a target of their own: evaluation_target.cpp.)
 //
 // The input is the whole file. The header bytes, which no routine reads,
 // choose what is done with the font:
-//   1: the error threshold (mod 100)      4: the evaluation (mod 4, + 1)
 //   5: the record loaded as the sample    6-8: shift, width, rows of it
 //   9: the search's start code           10: skip_tried    11: position
 //  12: the code the derivations take     13, 14: bit 0 set: all references
@@ -13,12 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "console/console.h"
-#include "fonteval/evaluation_state.h"
-#include "fonteval/families.h"
-#include "fonteval/low_errors.h"
-#include "fonteval/matrix.h"
-#include "ocr/font_records.h"
 #include "ocr/measure_kernels.h"
 #include "ocr/ocr.h"
 #include "platform/dos_files.h"
@@ -88,50 +81,7 @@ void fresh_font(Kernel kernel)
 {
     ocr.font = harness().as_read;
     ocr.kernel = kernel;
-    evaluation = EvaluationState{};
     OCR0();
-}
-
-// One evaluation as the dialogue runs it, its screen and printer bytes kept.
-bool run_evaluation(uint8_t which, std::string* screen, std::string* printer)
-{
-    ScriptConsole& console = harness().console;
-    const int threshold = header(1) % 100;
-    console.script(std::string{static_cast<char>('0' + threshold / 10), static_cast<char>('0' + threshold % 10)});
-    console.clear_output();
-    console.capture(true);
-    reset_error_limits();
-    bool ended = false;
-    try {
-        switch (which) {
-        case 1: find_partial_families(); break;
-        case 2: find_nearest_neighbors(); break;
-        case 3: find_low_error_values(); break;
-        default: generate_error_matrix(); break;
-        }
-    } catch (const ConsoleEnded&) {
-        ended = true;  // the evaluation wanted more keys than its threshold
-    }
-    console.capture(false);
-    *screen = console.screen();
-    *printer = console.printer();
-    return !ended;
-}
-
-void check_evaluation()
-{
-    const uint8_t which = static_cast<uint8_t>(header(4) % 4 + 1);
-    std::string table_screen, table_printer;
-    fresh_font(Kernel::table);
-    FUZZ_CHECK(run_evaluation(which, &table_screen, &table_printer));
-
-    const Kernel fast = fastest_kernel();
-    if (fast == Kernel::table) return;
-    std::string fast_screen, fast_printer;
-    fresh_font(fast);
-    FUZZ_CHECK(run_evaluation(which, &fast_screen, &fast_printer));
-    FUZZ_CHECK(fast_screen == table_screen);
-    FUZZ_CHECK(fast_printer == table_printer);
 }
 
 // The record's bitmap in 6-byte rows, loaded with the header's shift,
@@ -243,8 +193,6 @@ void check_font(const uint8_t* data, size_t size)
     if (!valid) return;
     check_tables(end);
 
-    check_evaluation();
-
     fresh_font(fastest_kernel());
     check_recognize();
     const uint8_t code = header(12);
@@ -257,7 +205,6 @@ void check_font(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    printer_off = 0;
     check_font(data, size);
     return 0;
 }

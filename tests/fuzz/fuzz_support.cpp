@@ -73,3 +73,18 @@ bool InputFile::set(const uint8_t* data, size_t size)
     }
     return true;
 }
+
+InputStream::InputStream(const uint8_t* data, size_t size)
+{
+    static const uint8_t nothing = 0;
+    // Opened for reading, fmemopen only reads: the cast gives it the pointer
+    // type it asks for.
+    stream_ = size == 0 ? fmemopen(const_cast<uint8_t*>(&nothing), 1, "r")
+                        : fmemopen(const_cast<uint8_t*>(data), size, "r");
+    if (stream_ != nullptr && size == 0) std::fgetc(stream_);  // at its end: no byte to read
+}
+
+InputStream::~InputStream()
+{
+    if (stream_ != nullptr) std::fclose(stream_);
+}

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/console_port.h"
@@ -75,4 +76,18 @@ public:
 private:
     int fd_ = -1;
     char name_[36] = {};
+};
+
+// The input as a stream for the readers that take a FILE (the empty input
+// too, which fmemopen refuses). Closed by its destructor.
+class InputStream {
+public:
+    InputStream(const uint8_t* data, size_t size);
+    ~InputStream();
+    InputStream(const InputStream&) = delete;
+    InputStream& operator=(const InputStream&) = delete;
+    FILE* get() const { return stream_; }
+
+private:
+    FILE* stream_ = nullptr;
 };

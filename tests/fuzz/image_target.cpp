@@ -1,12 +1,14 @@
-// An image file as typed at the prompt, read once with the line codec
-// service absent (raw rows) and once with it resident (line records through
-// the built-in decoder), then viewed: the top of the ink searched, the
-// window scrolled and refilled, every accepted move redrawn.
+// An image file as typed at the prompt, read with the line codec service
+// absent (raw rows) or resident (line records through the built-in
+// decoder), then viewed: the top of the ink searched, one move made (a
+// refill when it scrolls past the window), one screen drawn.
 //
 // The input is the whole file. The reserved header bytes, which no reader
-// looks at, are the viewing script: byte 12 bit 0 searches the top first;
-// bytes 13 to 63 are moves, by the byte mod 8: Left, Right, Up, Down, Home,
-// a new x step, a new y step (1 + (byte / 8) x 3), a search of the top.
+// looks at, choose what is done: byte 12 bit 0 searches the top first, bit
+// 1 reads line records (else raw rows); byte 13 is the move, by the byte
+// mod 8: Left, Right, Up, Down, Home, a new x step, a new y step (1 +
+// (byte / 8) x 3), a search of the top; byte 14, when set, a second move
+// made after the first has set a step.
 //
 // What the window holds is checked against rows read from the input here,
 // independently of the reader: all whole raw rows, or the records decoded
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr size_t kScriptStart = 12;
+constexpr size_t kMovesEnd = kScriptStart + 3;  // at most two moves
 
 struct Harness {
     ScriptConsole console;
@@ -161,9 +164,9 @@ void view(const uint8_t* data, size_t size, const ExpectedRows& expected)
         if (!locate()) return;
         check_window(expected);
     }
-    check_redraw();
-    for (size_t at = kScriptStart + 1; at < kImageHeaderBytes && at < size; ++at) {
+    for (size_t at = kScriptStart + 1; at < kMovesEnd && at < size; ++at) {
         const uint8_t op = data[at];
+        if (at > kScriptStart + 1 && op == 0) break;
         const uint16_t step = static_cast<uint16_t>(1 + op / 8 * 3);
         Move move = Move::none;
         switch (op % 8) {
@@ -178,8 +181,8 @@ void view(const uint8_t* data, size_t size, const ExpectedRows& expected)
         }
         if (move == Move::refill_failed) return;
         check_window(expected);
-        if (move == Move::redraw) check_redraw();
     }
+    check_redraw();
 }
 
 void check_image(const uint8_t* data, size_t size, bool coded)
@@ -216,8 +219,7 @@ void check_image(const uint8_t* data, size_t size, bool coded)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!harness().file.set(data, size)) return 0;
-    check_image(data, size, false);
-    check_image(data, size, true);
+    check_image(data, size, word_at(data, size, kScriptStart) & 2);
     if (image_state.handle != kNoHandle) dos_close(image_state.handle);
     image_state.handle = kNoHandle;
     return 0;

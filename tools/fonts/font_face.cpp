@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -51,6 +52,18 @@ unsigned strike_size(const FT_Bitmap_Size& size)
 {
     return size.y_ppem != 0 ? static_cast<unsigned>(pixels(size.y_ppem))
                             : static_cast<unsigned>(size.height);
+}
+
+// The bytes a row of the bitmap's pixel mode takes at least.
+uint64_t row_bytes(const FT_Bitmap& b)
+{
+    switch (b.pixel_mode) {
+    case FT_PIXEL_MODE_MONO: return (uint64_t{b.width} + 7) / 8;
+    case FT_PIXEL_MODE_GRAY2: return (uint64_t{b.width} + 3) / 4;
+    case FT_PIXEL_MODE_GRAY4: return (uint64_t{b.width} + 1) / 2;
+    case FT_PIXEL_MODE_BGRA: return uint64_t{b.width} * 4;
+    default: return b.width;
+    }
 }
 
 // Grey (or converted mono) levels from the middle up are ink; colour
@@ -240,6 +253,13 @@ bool FontFace::render(uint32_t codepoint, Glyph* out, std::string* error)
         return false;
     }
     const FT_GlyphSlot slot = face->glyph;
+    // A damaged bitmap font can give a glyph a size but no rows to hold it.
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.width != 0 && bitmap.rows != 0 &&
+        (bitmap.buffer == nullptr || static_cast<uint64_t>(std::abs(bitmap.pitch)) < row_bytes(bitmap))) {
+        *error = "cannot render " + describe_character(codepoint) + ": its bitmap has no rows";
+        return false;
+    }
     if (!copy_ink(slot->bitmap, &out->bitmap, handles_->library, error)) return false;
     out->left = slot->bitmap_left;
     out->top = slot->bitmap_top;

@@ -94,8 +94,9 @@ void take_rows(Reading* r)
 }
 
 // Load, then refill until the data ends, exactly as the viewer would while
-// scrolling, taking every row once.
-Reading read_with_viewer(const char* name, bool coded)
+// scrolling, taking every row once. `file_size`: the file's length when
+// known (0 otherwise).
+Reading read_with_viewer(const char* name, bool coded, uint64_t file_size)
 {
     Reading r;
     CodecResidency residency(coded);
@@ -111,8 +112,12 @@ Reading read_with_viewer(const char* name, bool coded)
     // The header's count is a hint only (a capture may stop short, a
     // damaged header may claim anything), but within reason it spares the
     // regrowing for files that tell the truth.
+    // Nor can the file hold more rows than it has bytes for: a raw row is
+    // row_bytes of them, a line record at least its 4-byte length and tag.
     constexpr size_t kMostReserved = size_t{64} << 20;
-    r.bits.reserve(std::min(size_t{r.row_count} * r.row_bytes, kMostReserved));
+    size_t reserved = std::min(size_t{r.row_count} * r.row_bytes, kMostReserved);
+    if (file_size != 0) reserved = std::min<uint64_t>(reserved, (file_size / 4 + 1) * r.row_bytes);
+    r.bits.reserve(reserved);
     for (;;) {
         take_rows(&r);
         if (r.rows > kMaxImageRows) {
@@ -325,7 +330,7 @@ bool read_image_file(const std::string& path, ImageRows how, Bitmap* page, std::
     if (!file.open(path, error)) return false;
 
     if (how != ImageRows::raw) {
-        Reading r = read_with_viewer(file.name(), true);
+        Reading r = read_with_viewer(file.name(), true, file.size());
         if (header_fault(r, error)) return false;
         const bool good = r.loaded && r.complete && !r.too_many_rows;
         if (how == ImageRows::coded || (good && r.rows > 0)) {
@@ -334,7 +339,7 @@ bool read_image_file(const std::string& path, ImageRows how, Bitmap* page, std::
             return hand_over(r, page, error);
         }
         // Not line records throughout: raw rows if their count is the header's.
-        Reading raw = read_with_viewer(file.name(), false);
+        Reading raw = read_with_viewer(file.name(), false, file.size());
         if (!raw_fits(raw, file.size())) {
             if (good) return fail(error, "the image file holds no rows");
             return coded_fault(file.name(), r, true, error);
@@ -342,7 +347,7 @@ bool read_image_file(const std::string& path, ImageRows how, Bitmap* page, std::
         if (coded != nullptr) *coded = false;
         return hand_over(raw, page, error);
     }
-    Reading raw = read_with_viewer(file.name(), false);
+    Reading raw = read_with_viewer(file.name(), false, file.size());
     if (header_fault(raw, error)) return false;
     if (!raw.loaded || !raw.complete) return fail(error, "read error");
     if (coded != nullptr) *coded = false;

@@ -1,7 +1,9 @@
 #include "tools/imageio/output_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +11,76 @@
 #include <unistd.h>
 
 namespace {
+
+// The temporaries not yet renamed or removed, so that a signal that ends
+// the process (SIGINT, SIGTERM, SIGHUP) removes them first. The handler may
+// only touch what is safe in a signal handler: the slots are fixed buffers,
+// each published by a lock-free flag after its name is written, and unlink
+// and raise are async-signal-safe.
+constexpr int kPendingSlots = 16;
+
+struct PendingSlot {
+    std::atomic<bool> live{false};
+    char name[PATH_MAX];
+};
+
+PendingSlot pending[kPendingSlots];
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+const int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void remove_pending_and_end(int signal_number)
+{
+    const int saved = errno;
+    for (PendingSlot& slot : pending)
+        if (slot.live.load(std::memory_order_acquire)) ::unlink(slot.name);
+    errno = saved;
+    // SA_RESETHAND has put back the default action: raised again, the signal
+    // ends the process as it would have, once this handler returns.
+    ::raise(signal_number);
+}
+
+// Installed with the first temporary, for the signals whose action is
+// still the default: a program that ignores one, or handles it itself,
+// keeps its choice.
+void install_cleanup()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int signal_number : kCleanedSignals) {
+        struct sigaction now {};
+        if (::sigaction(signal_number, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+        struct sigaction cleanup {};
+        cleanup.sa_handler = remove_pending_and_end;
+        sigemptyset(&cleanup.sa_mask);
+        for (int other : kCleanedSignals) sigaddset(&cleanup.sa_mask, other);
+        cleanup.sa_flags = SA_RESETHAND;
+        ::sigaction(signal_number, &cleanup, nullptr);
+    }
+}
+
+// A slot holding `name`, or -1 when all are taken or the name is too long
+// (the temporary is then only removed by the usual ways).
+int add_pending(const std::string& name)
+{
+    install_cleanup();
+    if (name.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kPendingSlots; ++i) {
+        if (pending[i].live.load(std::memory_order_relaxed)) continue;
+        std::memcpy(pending[i].name, name.c_str(), name.size() + 1);
+        pending[i].live.store(true, std::memory_order_release);
+        return i;
+    }
+    return -1;
+}
+
+// Called once the temporary is renamed or removed: a signal in between
+// finds no file by that name.
+void drop_pending(int slot)
+{
+    if (slot >= 0) pending[slot].live.store(false, std::memory_order_release);
+}
 
 std::string with_reason(const std::string& what, int error_number)
 {
@@ -131,6 +203,7 @@ bool OutputFile::open(const std::string& path, std::string* error)
         return false;
     }
     temporary_ = name;
+    pending_slot_ = add_pending(name);
     return true;
 }
 
@@ -160,18 +233,18 @@ bool OutputFile::commit(std::string* error)
     }
     if (!flushed || !closed) {
         ::unlink(temporary_.c_str());
-        temporary_.clear();
+        forget_temporary();
         *error = with_reason(path_, !flushed && flush_error ? flush_error : close_error ? close_error : EIO);
         return false;
     }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int saved = errno;
         ::unlink(temporary_.c_str());
-        temporary_.clear();
+        forget_temporary();
         *error = with_reason(path_, saved);
         return false;
     }
-    temporary_.clear();
+    forget_temporary();
     return true;
 }
 
@@ -182,5 +255,12 @@ void OutputFile::discard()
     stream_ = nullptr;
     standard_output_ = false;
     in_place_ = false;
+    forget_temporary();
+}
+
+void OutputFile::forget_temporary()
+{
+    drop_pending(pending_slot_);
+    pending_slot_ = -1;
     temporary_.clear();
 }

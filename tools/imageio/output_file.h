@@ -13,6 +13,11 @@
 // replace the device node or the link); commit then only flushes, checks for
 // errors and closes. A symbolic link to a file stays a link: the file it
 // leads to is replaced.
+//
+// A signal that would end the process (SIGINT, SIGTERM, SIGHUP, while its
+// action is the default) removes every temporary still open before the
+// process ends by it, so an interrupted tool leaves the old output as it
+// was and nothing beside it.
 #pragma once
 
 #include <cstdio>
@@ -46,10 +51,14 @@ public:
     void discard();
 
 private:
+    // Clears the temporary's name and its entry among those a signal removes.
+    void forget_temporary();
+
     std::string path_;
     std::string target_;  // what the rename replaces: path_ with its links followed
     std::string temporary_;
     FILE* stream_ = nullptr;
     bool standard_output_ = false;
     bool in_place_ = false;  // a device or a pipe, opened under its own name
+    int pending_slot_ = -1;  // its entry among the temporaries a signal removes
 };

@@ -1,5 +1,6 @@
 #include "tools/imageio/pnm.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -68,14 +69,21 @@ public:
         struct stat st {};
         const long at = std::ftell(in_);
         if (at < 0 || ::fstat(fileno(in_), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+        length_known_ = true;
         return static_cast<uint64_t>(st.st_size) >= static_cast<uint64_t>(at) + bytes;
     }
+
+    // True once room_for has weighed a claim against the file's length; a
+    // stream of unknown length (a pipe) proves a size only as its bytes
+    // arrive, so its page is grown with them.
+    bool length_known() const { return length_known_; }
 
     bool read_bytes(void* into, size_t count) { return std::fread(into, 1, count, in_) == count; }
     bool failed() const { return std::ferror(in_) != 0; }
 
 private:
     FILE* in_;
+    bool length_known_ = false;
 };
 
 // The fewest raster bytes a header's size can come with: binary rasters
@@ -113,16 +121,44 @@ void clear_padding(Bitmap* page)
     for (uint32_t y = 0; y < page->height; ++y) page->row(y)[page->stride - 1] &= keep;
 }
 
+// Rows a stream of unknown length grows its page by: a header's claim is
+// only room once the bytes come.
+constexpr uint32_t kGrownBytes = 1u << 20;
+
+// A page of the header's size, its rows allocated now when the file's
+// length bears the claim out, else none yet (grow_rows).
+Bitmap claimed_page(uint32_t width, uint32_t height, bool length_known)
+{
+    if (length_known) return Bitmap(width, height);
+    Bitmap page;
+    page.width = width;
+    page.height = height;
+    page.stride = (width + 7) / 8;
+    return page;
+}
+
+// Rows up to `rows` allocated (clear).
+void grow_rows(Bitmap* page, uint32_t rows)
+{
+    if (size_t{page->stride} * rows > page->bits.size()) page->bits.resize(size_t{page->stride} * rows, 0);
+}
+
 bool read_p4(PnmScanner& scan, Bitmap* page, std::string* error)
 {
-    if (!scan.read_bytes(page->bits.data(), page->bits.size())) return short_raster(scan, error);
+    const uint32_t block = std::max<uint32_t>(1, kGrownBytes / page->stride);
+    for (uint32_t y = 0; y < page->height; y += block) {
+        const uint32_t rows = std::min(block, page->height - y);
+        grow_rows(page, y + rows);
+        if (!scan.read_bytes(page->row(y), size_t{page->stride} * rows)) return short_raster(scan, error);
+    }
     clear_padding(page);
     return true;
 }
 
 bool read_p1(PnmScanner& scan, Bitmap* page, std::string* error)
 {
-    for (uint32_t y = 0; y < page->height; ++y)
+    for (uint32_t y = 0; y < page->height; ++y) {
+        grow_rows(page, y + 1);
         for (uint32_t x = 0; x < page->width; ++x) {
             // Plain PBM pixels need no separators: "0110" is four pixels.
             const int c = scan.skip_space();
@@ -130,6 +166,7 @@ bool read_p1(PnmScanner& scan, Bitmap* page, std::string* error)
             if (c != '0' && c != '1') return fail(error, "a plain PBM pixel other than 0 or 1");
             if (c == '1') page->set_ink(x, y);
         }
+    }
     return true;
 }
 
@@ -138,6 +175,7 @@ bool read_p1(PnmScanner& scan, Bitmap* page, std::string* error)
 bool read_grey(PnmScanner& scan, PageSink* sink, uint32_t width, uint32_t height, uint32_t channels, bool plain,
                uint32_t maxval, std::string* error)
 {
+    const bool whole = scan.length_known();
     const uint32_t sample_bytes = maxval > 255 ? 2 : 1;
     std::vector<uint8_t> line(plain ? 0 : size_t{width} * channels * sample_bytes);
     std::vector<uint8_t> grey(width);
@@ -162,6 +200,7 @@ bool read_grey(PnmScanner& scan, PageSink* sink, uint32_t width, uint32_t height
             }
             grey[x] = static_cast<uint8_t>(channels == 3 ? luminance(sample[0], sample[1], sample[2]) : sample[0]);
         }
+        if (!whole) sink->grow_to(y + 1);
         sink->put_grey_row(y, grey.data());
     }
     return true;
@@ -195,12 +234,12 @@ bool read_pnm_to(FILE* in, PageSink* sink, std::string* error)
         return fail(error, "image data ends early");
 
     if (bilevel) {
-        Bitmap result(width, height);
+        Bitmap result = claimed_page(width, height, scan.length_known());
         if (!(kind == '1' ? read_p1(scan, &result, error) : read_p4(scan, &result, error))) return false;
         sink->put_bilevel(std::move(result));
         return true;
     }
-    if (!sink->start_grey(width, height, true, false, error)) return false;
+    if (!sink->start_grey(width, height, scan.length_known(), false, error)) return false;
     const uint32_t channels = kind == '3' || kind == '6' ? 3 : 1;
     return read_grey(scan, sink, width, height, channels, kind == '2' || kind == '3', maxval, error);
 }

@@ -20,6 +20,7 @@ struct MemoryTiff {
     std::vector<uint8_t>* out = nullptr;  // writing
     uint64_t position = 0;
     std::string message;
+    bool warned = false;  // libtiff warned since this was last cleared
 };
 
 tmsize_t memory_read(thandle_t handle, void* buffer, tmsize_t count)
@@ -91,17 +92,35 @@ int keep_error(TIFF*, void* user, const char* module, const char* format, va_lis
     return 1;  // handled: libtiff prints nothing
 }
 
-int drop_warning(TIFF*, void*, const char*, const char*, va_list)
+// Warnings are not printed; while image data is decoded they mean damage
+// (a fax strip that ends early, a row of the wrong length), which libtiff
+// would otherwise make up with white.
+int note_warning(TIFF*, void* user, const char*, const char*, va_list)
 {
+    static_cast<MemoryTiff*>(user)->warned = true;
     return 1;
+}
+
+// The most libtiff may allocate at once. Reading, its buffers hold decoded
+// strips, which the file's bytes can only bear out as far as the strongest
+// common coding packs them (deflate: at most 1032 to one): a few hundred
+// bytes claiming one strip of a poster fail at libtiff's allocation instead
+// of taking the memory first.
+tmsize_t most_allocation(const MemoryTiff& m, const char* mode)
+{
+    constexpr uint64_t kLeast = uint64_t{64} << 20;
+    constexpr uint64_t kMost = kMaxPageBytes * 2;
+    constexpr uint64_t kBestPacking = 1032;
+    if (mode[0] != 'r') return static_cast<tmsize_t>(kMost);
+    return static_cast<tmsize_t>(std::clamp<uint64_t>(uint64_t{m.size} * kBestPacking, kLeast, kMost));
 }
 
 TIFF* open_memory(MemoryTiff* m, const char* mode)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, keep_error, m);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, drop_warning, m);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxPageBytes * 2));
+    TIFFOpenOptionsSetWarningHandlerExtR(options, note_warning, m);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, most_allocation(*m, mode));
     TIFF* tiff = TIFFClientOpenExt("TIFF", mode, m, memory_read, memory_write, memory_seek,
                                    memory_close, memory_size, memory_map, memory_unmap, options);
     TIFFOpenOptionsFree(options);
@@ -124,16 +143,17 @@ void grow_to(Bitmap* page, uint32_t rows)
 
 // One-bit strips come straight into the rows; min-is-black files have 1
 // for white and are turned over.
-bool read_bilevel(TIFF* tiff, Bitmap* page, bool ones_are_white)
+bool read_bilevel(TIFF* tiff, Bitmap* page, bool ones_are_white, MemoryTiff* m)
 {
     if (static_cast<uint64_t>(TIFFScanlineSize64(tiff)) != page->stride) return false;
     const uint32_t height = page->height;
     const uint8_t keep = page->last_byte_mask();
     grow_to(page, 0);
+    m->warned = false;
     for (uint32_t y = 0; y < height; ++y) {
         grow_to(page, y + 1);
         uint8_t* row = page->row(y);
-        if (TIFFReadScanline(tiff, row, y, 0) < 0) return false;
+        if (TIFFReadScanline(tiff, row, y, 0) < 0 || m->warned) return false;
         if (ones_are_white)
             for (uint32_t i = 0; i < page->stride; ++i) row[i] = static_cast<uint8_t>(~row[i]);
         row[page->stride - 1] &= keep;
@@ -165,6 +185,12 @@ uint32_t rgba_band_rows(TIFF* tiff, uint32_t width, uint32_t height)
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit);
     unit = std::clamp<uint32_t>(unit, 1, height);
     constexpr uint64_t kBandPixels = uint64_t{1} << 22;
+    // A strip beyond this is read a band of rows at a time, each band
+    // decoding the strip again from its start: slower, but the raster stays
+    // small when a few bytes claim one strip of a whole poster.
+    constexpr uint64_t kMostStripPixels = uint64_t{1} << 24;
+    if (uint64_t{width} * unit > kMostStripPixels)
+        return static_cast<uint32_t>(std::clamp<uint64_t>(kBandPixels / width, 1, height));
     const uint64_t units = std::max<uint64_t>(1, kBandPixels / (uint64_t{width} * unit));
     return static_cast<uint32_t>(std::min<uint64_t>(height, units * unit));
 }
@@ -173,7 +199,10 @@ bool read_rgba(TIFF* tiff, uint32_t width, uint32_t height, bool stored_bilevel,
 {
     char why[1024] = {};
     TIFFRGBAImage image;
-    if (!TIFFRGBAImageOK(tiff, why) || !TIFFRGBAImageBegin(&image, tiff, 0, why)) {
+    // Stopping at the first damaged strip: a page padded with white where
+    // its data failed would be a page the file does not hold (and a few
+    // bytes could claim a poster of white).
+    if (!TIFFRGBAImageOK(tiff, why) || !TIFFRGBAImageBegin(&image, tiff, 1, why)) {
         if (m->message.empty()) m->message = why;
         return false;
     }
@@ -201,7 +230,8 @@ bool read_rgba(TIFF* tiff, uint32_t width, uint32_t height, bool stored_bilevel,
         raster.assign(size_t{width} * rows, 0);
         image.row_offset = static_cast<int>(row);
         image.col_offset = 0;
-        ok = TIFFRGBAImageGet(&image, raster.data(), width, rows) != 0;
+        m->warned = false;
+        ok = TIFFRGBAImageGet(&image, raster.data(), width, rows) != 0 && !m->warned;
         if (!ok) break;
         // The page is only grown here, so its last rows wait for a
         // bottom-up file's first band.
@@ -231,7 +261,7 @@ bool read_open(TIFF* tiff, PageSink* sink, MemoryTiff* m, std::string* error)
         result.width = width;
         result.height = height;
         result.stride = (width + 7) / 8;
-        if (!read_bilevel(tiff, &result, photometric == PHOTOMETRIC_MINISBLACK))
+        if (!read_bilevel(tiff, &result, photometric == PHOTOMETRIC_MINISBLACK, m))
             return fail(error, *m, "damaged TIFF image data");
         sink->put_bilevel(std::move(result));
         return true;

@@ -1,6 +1,8 @@
 // Runs and their 8-connected components.
 #include "tools/ocrpage/components.h"
 
+#include <cpuid.h>
+
 #include <bit>
 #include <cstring>
 
@@ -131,11 +133,19 @@ uint32_t row_edges_plain(const Bitmap& page, uint32_t y, int32_t* edges)
 
 using RowEdges = uint32_t (*)(const Bitmap&, uint32_t, int32_t*);
 
+// LZCNT is asked of the processor directly (leaf 0x80000001, ECX bit 5):
+// clang before 15 knows no name for it in __builtin_cpu_supports.
+bool cpu_has_lzcnt()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(0x80000001, &a, &b, &c, &d) != 0 && (c & (1u << 5)) != 0;
+}
+
 RowEdges row_edges_kernel()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-                   __builtin_cpu_supports("lzcnt")
+                   cpu_has_lzcnt()
                ? row_edges_bmi
                : row_edges_plain;
 }

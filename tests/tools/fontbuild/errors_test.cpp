@@ -23,6 +23,12 @@ protected:
         write_bytes(folder.file("notes.txt"), "not a font\n");
         const std::string whole = test_bdf();
         write_bytes(folder.file("cut.bdf"), whole.substr(0, whole.find("STARTCHAR I")));
+        // A glyph with a size and no BITMAP: FreeType gives it no rows.
+        write_bytes(folder.file("rowless.bdf"),
+                    "STARTFONT 2.1\nFONT -test-rowless-medium-r-normal--8-80-75-75-c-60-iso10646-1\n"
+                    "SIZE 8 75 75\nFONTBOUNDINGBOX 6 8 0 -1\nSTARTPROPERTIES 2\nFONT_ASCENT 7\n"
+                    "FONT_DESCENT 1\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 600 0\n"
+                    "DWIDTH 6 0\nBBX 6 7 0 0\nENDCHAR\nENDFONT\n");
     }
 };
 
@@ -37,7 +43,9 @@ TEST_F(ErrorsTest, EachFailureIsOneLineAndLeavesNoOutput)
     const std::string missing = folder.file("missing.ttf");
     const std::string notes = folder.file("notes.txt");
     const std::string cut = folder.file("cut.bdf");
+    const std::string rowless = folder.file("rowless.bdf");
     const Case cases[] = {
+        {"glyph without rows", {"-c", "65", rowless, out}, "cannot render U+0041 'A': its bitmap has no rows"},
         {"unreadable font", {missing, out},
          missing + ": No such file or directory"},
         {"not a font", {notes, out},

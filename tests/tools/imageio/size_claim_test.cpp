@@ -10,6 +10,8 @@
 #include "peak_memory.h"
 #include "page_text.h"
 #include "scratch_dir.h"
+#include "tools/imageio/page_limits.h"
+#include "tools/imageio/pnm.h"
 #include "tools/imageio/png_io.h"
 #include "tools/imageio/tiff_io.h"
 
@@ -88,6 +90,10 @@ TEST_F(SizeClaims, TiffClaimsFailWithoutAllocatingThePage)
         {"1-bit uncompressed, 512 MB claimed", claiming_tiff(1u << 20, 4096, 1, 1, (1u << 17) * 4096)},
         {"1-bit compression 2, 512 MB claimed", claiming_tiff(1u << 20, 4096, 1, 2, 50)},
         {"8-bit grey, 128 M pixels claimed", claiming_tiff(16384, 8192, 8, 1, 16384u * 8192)},
+        // libtiff warns of the strip's early end and would make up the
+        // rest of the page with white.
+        {"1-bit compression 2, 3000 rows from 100 bytes", claiming_tiff(2000, 3000, 1, 2, 100)},
+        {"8-bit grey deflated, 3000 rows from 100 bytes", claiming_tiff(2000, 3000, 8, 8, 100)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,3 +208,119 @@ TEST_F(SizeClaims, GreyTiffReadInBandsKeepsEveryRowInPlace)
 }
 
 }  // namespace
+
+// Deflated data can stand for any size, so a strip's claim is never refused
+// as such; but a page claimed as one strip is read a band at a time, not
+// held whole four bytes a pixel while it is decoded (a 144 MB raster here).
+TEST_F(SizeClaims, OneStripOfAWholePageIsReadInBands)
+{
+    constexpr uint32_t kSide = 6000;
+    std::string grey(size_t{kSide} * kSide, '\x40');
+    std::string packed(compressBound(grey.size()), '\0');
+    uLongf packed_size = packed.size();
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                       reinterpret_cast<const Bytef*>(grey.data()), grey.size()), Z_OK);
+    packed.resize(packed_size);
+    std::string bytes = claiming_tiff(kSide, kSide, 8, 8, static_cast<uint32_t>(packed_size));
+    bytes.resize(200);
+    bytes += packed;
+    grey = std::string();
+    Bitmap page;
+    std::string error;
+    bool read = false;
+    const uint32_t grown = peak_growth_mb([&] {
+        read = read_tiff_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &page, 128, &error);
+        if (!read || page.width != kSide || page.height != kSide) ::_exit(254);
+    });
+    EXPECT_NE(grown, 254u) << "the page was not read";
+#ifndef __SANITIZE_ADDRESS__
+    // (The address sanitizer keeps every band it freed in its quarantine.)
+    EXPECT_LT(grown, 2 * kMostGrowthMb);
+#endif
+    // Dark grey throughout: every pixel ink, the page whole.
+    ASSERT_TRUE(read_tiff_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &page, 128, &error))
+        << error;
+    EXPECT_EQ(page.bits.front(), 0xFF);
+    EXPECT_EQ(page.bits.back(), page.last_byte_mask());
+}
+
+// A stream has no length to weigh a claim against (a pipe): the page grows
+// with the rows that arrive, and a claim the data never bears out fails
+// without its page ever being held.
+TEST_F(SizeClaims, PnmClaimsOnAStreamFailWithoutAllocatingThePage)
+{
+    const std::string cases[] = {
+        std::string("P4 524288 8192\n") + std::string(7, '\0'),
+        std::string("P1 100000 10000\n0101"),
+        std::string("P5 11000 11000 255\n") + std::string(100, '\x80'),
+        std::string("P3 11000 11000 255\n1 2 3"),
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.substr(0, 20));
+        Bitmap page;
+        std::string error;
+        const uint32_t grown = peak_growth_mb([&] {
+            MemoryIn in(bytes);
+            read_pnm(in.file, &page, 128, &error);
+        });
+        EXPECT_LT(grown, kMostGrowthMb);
+        MemoryIn in(bytes);
+        EXPECT_FALSE(read_pnm(in.file, &page, 128, &error));
+        EXPECT_EQ(error, "image data ends early");
+        EXPECT_EQ(page.width, 0u);
+    }
+}
+
+// The page limit counts bytes as well as sides: each side of 1048576 x 8192
+// is within kMaxPageSide, but its bi-level rows would be 1 GiB, twice
+// kMaxPageBytes. Every reader refuses such a page as too large from its
+// header alone; a page just within the byte limit is not too large (it
+// fails for its missing data instead). PNG is claimed 1000000 wide, the
+// most libpng takes.
+TEST_F(SizeClaims, APageOverTheByteLimitIsTooLargeBeforeAnythingIsAllocated)
+{
+    using Read = bool (*)(const std::string& bytes, Bitmap* page, std::string* error);
+    const Read pnm = [](const std::string& bytes, Bitmap* page, std::string* error) {
+        MemoryIn in(bytes);
+        return read_pnm(in.file, page, 128, error);
+    };
+    const Read png = [](const std::string& bytes, Bitmap* page, std::string* error) {
+        MemoryIn in(bytes);
+        return read_png(in.file, page, 128, error);
+    };
+    const Read tiff = [](const std::string& bytes, Bitmap* page, std::string* error) {
+        return read_tiff_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), page, 128, error);
+    };
+    struct Case {
+        const char* what;
+        uint32_t width, height;
+        bool over;
+        std::string bytes;
+        Read read;
+    };
+    const auto size = [](uint32_t w, uint32_t h) { return std::to_string(w) + " " + std::to_string(h); };
+    const Case cases[] = {
+        {"PBM P4", 1u << 20, 8192, true, "P4 " + size(1u << 20, 8192) + "\n" + std::string(16, '\0'), pnm},
+        {"PBM P4", 1u << 20, 4096, false, "P4 " + size(1u << 20, 4096) + "\n" + std::string(16, '\0'), pnm},
+        {"PBM P1", 1u << 20, 8192, true, "P1 " + size(1u << 20, 8192) + "\n0101", pnm},
+        {"PGM P5", 1u << 20, 8192, true, "P5 " + size(1u << 20, 8192) + " 255\n" + std::string(16, '\0'), pnm},
+        {"PNG 1-bit", 1000000, 8192, true, claiming_png(1000000, 8192, 1, 0, false, false), png},
+        {"PNG 1-bit", 1000000, 4294, false, claiming_png(1000000, 4294, 1, 0, false, false), png},
+        {"TIFF 1-bit", 1u << 20, 8192, true, claiming_tiff(1u << 20, 8192, 1, 1, 50), tiff},
+        {"TIFF 1-bit", 1u << 20, 4096, false, claiming_tiff(1u << 20, 4096, 1, 1, 50), tiff},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + size(c.width, c.height));
+        Bitmap page;
+        std::string error;
+        const uint32_t grown = peak_growth_mb([&] { c.read(c.bytes, &page, &error); });
+        EXPECT_LT(grown, kMostGrowthMb);
+        EXPECT_FALSE(c.read(c.bytes, &page, &error));
+        const std::string too_large = "image too large (" + std::to_string(c.width) + " x " +
+                                      std::to_string(c.height) + ")";
+        if (c.over)
+            EXPECT_EQ(error, too_large);
+        else
+            EXPECT_NE(error, too_large);
+    }
+}
