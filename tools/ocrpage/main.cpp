@@ -198,7 +198,6 @@ int read_mode(const Options& o, const std::string& font_path, const std::string&
     po.read.reject_above = o.reject_above;
     po.codes = o.codes.empty() && o.mrz ? mrz_codes() : o.codes;
     po.threshold = o.threshold;
-    if (getenv("NO2")) po.second_pass = false;
     PageNotes notes;
     if (!read_page_image_with(image, &fonts, po, &reading, &notes, &error)) return fail(error);
     std::string text = reading_text(reading, o.reject_mark);

@@ -458,28 +458,27 @@ bool without_a_cell(const PageLayout& layout, const PageLine& line, uint32_t i, 
 // A line that is one piece of ink cut at the advance into many, its pieces
 // read as marks (".", "-", "`"), all but a few, is a bar: the edge of a
 // picture or a rule, not text. Blur joins a word's letters into one piece,
-// but they read as letters.
+// but they read as letters (and the fillers of a travel document's zone as
+// "<"). A picture's edge may break into a few pieces towards its end, so
+// the cuts need only begin the line and make half of it.
 constexpr uint32_t kLeastBarPieces = 6;
 constexpr uint32_t kMostBarLetters = 3;  // one piece in this many may read as a letter or digit
+constexpr uint32_t kLeastBarCuts = 3;
 
 bool is_bar(const PageReading& reading, const PageLine& line)
 {
     const PageLayout& layout = reading.layout;
-    if (line.char_count < kLeastBarPieces) return false;
-    const PageChar& first = layout.chars[line.first_char];
-    if (first.part_count == 0) return false;
-    const uint32_t piece = layout.parts[first.first_part];
-    uint32_t letters = 0;
+    if (line.char_count < kLeastBarPieces || !layout.chars[line.first_char].split) return false;
+    uint32_t letters = 0, cuts = 0;
     for (uint32_t i = 0; i < line.char_count; ++i) {
-        const PageChar& c = layout.chars[line.first_char + i];
         const CharReading& r = reading.chars[line.first_char + i];
-        const uint32_t* parts = layout.parts.data() + c.first_part;
-        if (!c.split || std::find(parts, parts + c.part_count, piece) == parts + c.part_count) return false;
+        cuts += layout.chars[line.first_char + i].split;
         const char32_t ch = r.character;
-        const bool alnum = (ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z');
-        letters += r.how != HowFound::rejected && alnum;
+        const bool text = (ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z') ||
+                          ch == U'<';
+        letters += r.how != HowFound::rejected && text;
     }
-    return letters * kMostBarLetters <= line.char_count;
+    return cuts >= kLeastBarCuts && cuts * 2 >= line.char_count && letters * kMostBarLetters <= line.char_count;
 }
 
 void mark_noise(PageReading* reading, const std::vector<double>& heights)

@@ -200,6 +200,32 @@ TEST_P(OcrpageSmallMarks, ARuleDrawnAsOnePieceIsNoText)
     EXPECT_EQ(reading_text(with_rule, "?"), reading_text(plain, "?") + "\n");
 }
 
+// A picture's edge that breaks up: a short piece cut at the advance into
+// four, then three marks of its own, one advance apart, is no text either.
+TEST_P(OcrpageSmallMarks, ARuleThatBreaksUpIsNoText)
+{
+    PageLayout layout;
+    layout_page(page_, &layout);
+    ASSERT_EQ(layout.lines.size(), kLines.size());
+    const PageLine& last = layout.lines.back();
+    const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
+    const uint32_t advance = static_cast<uint32_t>(last.advance + 0.5);
+    Bitmap ruled(page_.width, page_.height + 2 * pitch);
+    for (uint32_t y = 0; y < page_.height; ++y) std::copy_n(page_.row(y), page_.stride, ruled.row(y));
+    const uint32_t top = page_.height + pitch, thick = std::max<uint32_t>(2, GetParam() / 12);
+    const uint32_t x0 = static_cast<uint32_t>(last.box.x0), rule_end = x0 + 4 * advance;
+    for (uint32_t y = top; y < top + thick; ++y) {
+        for (uint32_t x = x0; x < rule_end; ++x) ruled.set_ink(x, y);
+        for (uint32_t mark = 1; mark <= 3; ++mark)
+            for (uint32_t x = rule_end + mark * advance - thick; x < rule_end + mark * advance + thick; ++x)
+                ruled.set_ink(x, y);
+    }
+    PageReading plain, with_rule;
+    read_page(page_, font_, ReadOptions{40}, &plain);
+    read_page(ruled, font_, ReadOptions{40}, &with_rule);
+    EXPECT_EQ(reading_text(with_rule, "?"), reading_text(plain, "?") + "\n");
+}
+
 // 32 pixels is about the font's own size; 42 is 10 points at 300 dpi, read
 // at about 0.72; 25 is 9 points at 200 dpi.
 INSTANTIATE_TEST_SUITE_P(Sizes, OcrpageSmallMarks, ::testing::Values(32u, 42u, 25u),
