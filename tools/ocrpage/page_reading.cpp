@@ -593,6 +593,59 @@ uint32_t coverage_of(const CharReading* r, uint32_t n)
     return sum;
 }
 
+// Where two faces cover small print about as well, the face that is not
+// the page's reads words that no text holds: a digit or a capital among
+// small letters ("5urname", "NattonalIty"). Each such turn within a word
+// counts as much as a character that nothing covered. Words without small
+// letters are codes and numbers, which mix capitals and digits freely.
+constexpr uint32_t kOddTurn = 100;
+
+enum class Kind { other, digit, capital, small };
+
+Kind kind_of(char32_t c)
+{
+    if (c >= U'0' && c <= U'9') return Kind::digit;
+    if (c >= U'A' && c <= U'Z') return Kind::capital;
+    if (c >= U'a' && c <= U'z') return Kind::small;
+    return Kind::other;
+}
+
+}  // namespace
+
+uint32_t odd_turns_in_word(const char32_t* word, size_t n)
+{
+    bool small = false;
+    for (size_t i = 0; i < n; ++i) small = small || kind_of(word[i]) == Kind::small;
+    if (!small) return 0;
+    uint32_t turns = 0;
+    for (size_t i = 1; i < n; ++i) {
+        const Kind a = kind_of(word[i - 1]), b = kind_of(word[i]);
+        if (a == Kind::other || b == Kind::other || a == b) continue;
+        turns += a == Kind::digit || b == Kind::digit || (a == Kind::small && b == Kind::capital);
+    }
+    return turns;
+}
+
+namespace {
+
+uint32_t odd_turns(const PageChar* chars, const CharReading* r, uint32_t n)
+{
+    std::u32string line(n, U' ');
+    for (uint32_t i = 0; i < n; ++i) line[i] = r[i].character;
+    uint32_t turns = 0, first = 0;
+    for (uint32_t i = 1; i <= n; ++i) {
+        if (i < n && chars[i].spaces_before == 0) continue;
+        turns += odd_turns_in_word(line.data() + first, i - first);
+        first = i;
+    }
+    return turns;
+}
+
+uint32_t line_cost(const PageChar* chars, const CharReading* r, uint32_t n)
+{
+    return coverage_of(r, n) + kOddTurn * odd_turns(chars, r, n);
+}
+
 }  // namespace
 
 void keep_better_lines(PageReading* reading, const PageReading& other, uint8_t font)
@@ -602,7 +655,8 @@ void keep_better_lines(PageReading* reading, const PageReading& other, uint8_t f
         PageLine& line = layout.lines[l];
         const CharReading* mine = reading->chars.data() + line.first_char;
         const CharReading* theirs = other.chars.data() + line.first_char;
-        if (coverage_of(theirs, line.char_count) >= coverage_of(mine, line.char_count)) continue;
+        const PageChar* chars = layout.chars.data() + line.first_char;
+        if (line_cost(chars, theirs, line.char_count) >= line_cost(chars, mine, line.char_count)) continue;
         std::copy(theirs, theirs + line.char_count, reading->chars.data() + line.first_char);
         reading->lines[l] = other.lines[l];
         reading->lines[l].font = font;
