@@ -1,54 +1,13 @@
 // A file read as PNG through libpng, bi-level through a threshold and kept grey.
-//
-// Checks: a page read is well formed (page_checks.h); where both readings
-// take the file, the grey through the same threshold is the bi-level page;
-// a file that is refused is refused with a message.
-#include <string>
+// The checks are those of format_checks.h.
+#include <cstddef>
+#include <cstdint>
 
-#include "tests/fuzz/fuzz_support.h"
-#include "tests/fuzz/page_checks.h"
+#include "tests/fuzz/format_checks.h"
 #include "tools/imageio/png_io.h"
-#include "tools/imageio/page_image.h"
-
-namespace {
-
-constexpr uint8_t kThreshold = 128;
-
-void check_png(const uint8_t* data, size_t size)
-{
-    Bitmap page;
-    std::string error;
-    bool read = false;
-    {
-        InputStream in(data, size);
-        FUZZ_CHECK(in.get() != nullptr);
-        read = read_png(in.get(), &page, kThreshold, &error);
-    }
-    FUZZ_CHECK(read || !error.empty());
-    if (read) FUZZ_CHECK(page_well_formed(page));
-
-    PageImage image;
-    std::string image_error;
-    bool read_image = false;
-    {
-        InputStream in(data, size);
-        FUZZ_CHECK(in.get() != nullptr);
-        read_image = read_png_image(in.get(), &image, &image_error);
-    }
-    FUZZ_CHECK(read_image || !image_error.empty());
-    if (!read_image) return;
-    if (image.grey_source)
-        FUZZ_CHECK(grey_well_formed(image.grey));
-    else
-        FUZZ_CHECK(page_well_formed(image.bilevel));
-    FUZZ_CHECK(read);
-    FUZZ_CHECK(same_page(page_bilevel(image, kThreshold), page));
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    check_png(data, size);
+    check_stream_format(data, size, read_png, read_png_image);
     return 0;
 }
