@@ -11,23 +11,9 @@
 
 #include "linecodec/mh_codec.h"
 #include "tests/linecodec/text_page.h"
+#include "tests/support/mh_tiff.h"
 
 namespace {
-
-TIFF* create_tiff(const std::string& path, const TextPage& page) {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (!tif) return nullptr;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, page.width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTRLE);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1);
-    return tif;
-}
 
 // The pixels of row y of `decoded` (row_bytes bytes) equal the page's,
 // padding bits aside.
@@ -50,7 +36,7 @@ class LibtiffCrossCheck : public ::testing::TestWithParam<uint32_t> {};
 TEST_P(LibtiffCrossCheck, LibtiffDecodesOurLines) {
     const TextPage page = make_text_page(GetParam(), 420, 7 + GetParam());
     const std::string path = temp_path("ours", page.width);
-    TIFF* out = create_tiff(path, page);
+    TIFF* out = open_mh_tiff(path, page.width, page.height);
     ASSERT_NE(out, nullptr);
     std::vector<uint8_t> coded(8192);
     for (uint32_t y = 0; y < page.height; ++y) {
@@ -75,7 +61,7 @@ TEST_P(LibtiffCrossCheck, LibtiffDecodesOurLines) {
 TEST_P(LibtiffCrossCheck, WeDecodeLibtiffLines) {
     const TextPage page = make_text_page(GetParam(), 420, 11 + GetParam());
     const std::string path = temp_path("libtiff", page.width);
-    TIFF* out = create_tiff(path, page);
+    TIFF* out = open_mh_tiff(path, page.width, page.height);
     ASSERT_NE(out, nullptr);
     std::vector<uint8_t> row(page.row_bytes);
     for (uint32_t y = 0; y < page.height; ++y) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "linecodec/mh_codec.h"
+#include "tests/support/mh_tiff.h"
 
 namespace {
 
@@ -69,17 +70,8 @@ protected:
     {
         path_ = ::testing::TempDir() + "linecodec_runs_" + std::to_string(getpid()) + ".tif";
         cases_ = every_run();
-        TIFF* out = TIFFOpen(path_.c_str(), "w");
+        TIFF* out = open_mh_tiff(path_, kWidth, static_cast<uint32_t>(cases_.size()));
         ASSERT_NE(out, nullptr);
-        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, kWidth);
-        TIFFSetField(out, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(cases_.size()));
-        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTRLE);
-        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        TIFFSetField(out, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-        TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 1);
         for (uint32_t y = 0; y < cases_.size(); ++y) {
             std::vector<uint8_t> row = line_of(cases_[y]);
             ASSERT_EQ(TIFFWriteScanline(out, row.data(), y, 0), 1);

@@ -21,6 +21,7 @@
 #include "linecodec/service.h"
 #include "tests/support/fake_console.h"
 #include "tests/support/paths.h"
+#include "tests/support/mh_tiff.h"
 #include "tests/support/pty_session.h"
 
 namespace {
@@ -234,17 +235,8 @@ void expect_rows_equal_page(const std::string& name, const TestPage& page, uint1
 void expect_libtiff_agrees(const std::vector<Record>& records, const TestPage& page)
 {
     const std::string path = "libtiff.tif";
-    TIFF* out = TIFFOpen(path.c_str(), "w");
+    TIFF* out = open_mh_tiff(path, 1600, static_cast<uint32_t>(records.size()));
     ASSERT_NE(out, nullptr);
-    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, 1600);
-    TIFFSetField(out, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(records.size()));
-    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTRLE);
-    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(out, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-    TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 1);
     for (uint32_t y = 0; y < records.size(); ++y) {
         Bytes data = records[y].data;
         ASSERT_EQ(TIFFWriteRawStrip(out, y, data.data(), static_cast<tmsize_t>(data.size())),
