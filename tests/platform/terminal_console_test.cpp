@@ -253,6 +253,8 @@ TEST_F(ProbeTerminal, ContinueAfterAStopTakesRawModeAgain)
 {
     start("raw");
     ASSERT_TRUE(session_.send_signal(SIGTSTP));
+    // A key typed while the handler has the shell's mode back would echo.
+    ASSERT_TRUE(session_.signal_handled(SIGTSTP));
     EXPECT_EQ(keys("a", "<97>"), "<97>");
 
     ASSERT_TRUE(session_.send_signal(SIGSTOP));

@@ -220,6 +220,48 @@ bool PtySession::send_signal(int signal_number)
     return ::kill(pid_, signal_number) == 0;
 }
 
+namespace {
+
+std::string proc_file(pid_t pid, const char* name)
+{
+    std::string text;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/%s", static_cast<int>(pid), name);
+    if (FILE* f = std::fopen(path, "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+bool pending(const std::string& status, int signal_number)
+{
+    for (const char* field : {"SigPnd:", "ShdPnd:"}) {
+        const size_t at = status.find(field);
+        if (at == std::string::npos) continue;
+        const unsigned long long mask = std::strtoull(status.c_str() + at + std::strlen(field), nullptr, 16);
+        if (mask >> (signal_number - 1) & 1) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PtySession::signal_handled(int signal_number, int timeout_ms) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string stat = proc_file(pid_, "stat");
+        const size_t close = stat.rfind(')');
+        const char state = close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+        if (state == 'S' && !pending(proc_file(pid_, "status"), signal_number)) return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
 void PtySession::hang_up()
 {
     if (master_ >= 0) ::close(master_);

@@ -80,6 +80,11 @@ public:
     // A signal to the program. False when it has ended or the call fails.
     bool send_signal(int signal_number);
 
+    // Waits until the program has taken a signal sent to it and is waiting
+    // again (no longer pending, the process asleep): a handler that changes
+    // the terminal's mode for a moment has then changed it back.
+    bool signal_handled(int signal_number, int timeout_ms = 2000) const;
+
     // Closes the master side: the terminal hangs up.
     void hang_up();
 
