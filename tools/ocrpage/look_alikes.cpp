@@ -37,6 +37,25 @@ bool other_kinds(uint8_t a, uint8_t b)
     return (is_digit_code(a) && is_letter_code(b)) || (is_letter_code(a) && is_digit_code(b));
 }
 
+// The nearest kMostLookAlikes are kept, nearest first: a face's round
+// shapes can have more look-alikes than that, and the far ones tell least.
+void keep_nearest(LookAlikeTable* table, uint16_t slot, uint16_t other, int total, int* totals)
+{
+    uint8_t& n = table->count[slot];
+    uint16_t* others = table->other[slot];
+    int i = n < LookAlikeTable::kMostLookAlikes ? n++ : n;
+    if (i == LookAlikeTable::kMostLookAlikes) {
+        if (total >= totals[i - 1]) return;
+        --i;
+    }
+    for (; i > 0 && totals[i - 1] > total; --i) {
+        others[i] = others[i - 1];
+        totals[i] = totals[i - 1];
+    }
+    others[i] = other;
+    totals[i] = total;
+}
+
 void find_look_alikes(LookAlikeTable* table, uint16_t slot)
 {
     table->known[slot] = true;
@@ -45,7 +64,8 @@ void find_look_alikes(LookAlikeTable* table, uint16_t slot)
     const ReferenceRecord& a = ocr_record(slot);
     const int ink_a = reference_ink(a);
     const BestMatch saved = ocr.best;
-    for (uint16_t o = 0; o < ocr.record_count && table->count[slot] < LookAlikeTable::kMostLookAlikes; ++o) {
+    int totals[LookAlikeTable::kMostLookAlikes] = {};
+    for (uint16_t o = 0; o < ocr.record_count; ++o) {
         const ReferenceRecord& b = ocr_record(o);
         if (o == slot || ocr_find_reference(b.code) != o || b.code == a.code) continue;
         if (std::abs(a.ink_height - b.ink_height) >= 2 || std::abs(a.ink_width - b.ink_width) >= 2) continue;
@@ -55,8 +75,9 @@ void find_look_alikes(LookAlikeTable* table, uint16_t slot)
         if (std::abs(ink_a - ink_b) * 4 > std::max(ink_a, ink_b)) continue;
         ocr_load_sample(reinterpret_cast<const uint8_t*>(b.bitmap), 0, 32, kFrameSide, 4);
         ocr.best.match_error = 0xFF;
-        if (pair_total(slot) > kLookAlikeTotal) continue;
-        table->other[slot][table->count[slot]++] = o;
+        const int total = pair_total(slot);
+        if (total > kLookAlikeTotal) continue;
+        keep_nearest(table, slot, o, total, totals);
         SampleFrame drawn;
         std::copy(std::begin(a.bitmap), std::end(a.bitmap), drawn.rows);
         if (table->same_drawing[slot] == kNoRecord && other_kinds(a.code, b.code) &&

@@ -26,7 +26,7 @@ void forget_look_alikes(LookAlikeTable* table);
 
 // The look-alikes of the reference in `slot`, found on first asking and
 // kept. Loads references as the sample: a sample loaded before is lost.
-constexpr int kLookAlikeTotal = 12;
+constexpr int kLookAlikeTotal = 24;
 uint8_t look_alikes_of(LookAlikeTable* table, uint16_t slot, const uint16_t** others);
 
 // Of the reference in `slot` and its look-alikes, the one whose pixels the

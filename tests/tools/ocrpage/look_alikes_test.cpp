@@ -14,6 +14,7 @@
 #include "tools/fonts/font_face.h"
 #include "tools/ocrpage/look_alikes.h"
 #include "tools/ocrpage/page_reading.h"
+#include "tools/ocrpage/recognize_frame.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/text_output.h"
 #include "tools/textpage/text_render.h"
@@ -62,6 +63,32 @@ TEST(OcrpageLookAlikes, FoundAmongReferencesOfOneSize)
     prepare("samples/ocr-b.fnt", &geometry);
     forget_look_alikes(&table);
     EXPECT_EQ(codes_of(&table, '0').find('O'), std::string::npos);
+}
+
+// Small print upsampled to the frame loses what tells near shapes apart:
+// DejaVu Sans Mono's "N" and "M" (pair total 22) are look-alikes too. Round
+// shapes have more than a slot holds, and the nearest are the ones kept.
+TEST(OcrpageLookAlikes, TheNearestAreKept)
+{
+    FontGeometry geometry;
+    prepare("samples/dejavu-sans-mono.fnt", &geometry);
+    static LookAlikeTable table;
+    forget_look_alikes(&table);
+    EXPECT_NE(codes_of(&table, 'N').find('M'), std::string::npos);
+    for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
+        if (ocr_find_reference(ocr_record(slot).code) != slot) continue;
+        const uint16_t* others = nullptr;
+        const uint8_t n = look_alikes_of(&table, slot, &others);
+        int previous = 0;
+        for (uint8_t i = 0; i < n; ++i) {
+            ocr_load_sample(reinterpret_cast<const uint8_t*>(ocr_record(others[i]).bitmap), 0, 32, kFrameSide, 4);
+            ocr.best.match_error = 0xFF;
+            const int total = pair_total(slot);
+            EXPECT_LE(total, kLookAlikeTotal);
+            EXPECT_GE(total, previous) << ocr_record(slot).code;
+            previous = total;
+        }
+    }
 }
 
 TEST(OcrpageLookAlikes, TheFramesPixelsDecide)
