@@ -430,12 +430,26 @@ bool small_mark(const Box& b, double text_height)
     return b.height() * 3 < text_height && b.width() * 3 < text_height;
 }
 
+// So are a few such marks together there: a copy's specks come in
+// clusters.
 bool stray_at_an_end(const PageLayout& layout, const PageLine& line, uint32_t i, double text_height)
 {
-    if (line.char_count < 2 || !small_mark(layout.chars[line.first_char + i].box, text_height)) return false;
-    if (i == 0) return layout.chars[line.first_char + 1].spaces_before >= kStrayBlanks;
-    if (i + 1 == line.char_count) return layout.chars[line.first_char + i].spaces_before >= kStrayBlanks;
-    return false;
+    const PageChar* chars = layout.chars.data() + line.first_char;
+    const auto mark = [&](uint32_t k) { return small_mark(chars[k].box, text_height); };
+    if (line.char_count < 2 || !mark(i)) return false;
+    // The marks from the line's start to i, then a gap.
+    uint32_t end = i + 1;
+    while (end < line.char_count && mark(end) && chars[end].spaces_before < kStrayBlanks) ++end;
+    bool leading = end < line.char_count && chars[end].spaces_before >= kStrayBlanks;
+    for (uint32_t k = 0; k < i && leading; ++k) leading = mark(k);
+    if (leading) return true;
+    // A gap, then the marks from its far side, through i, to the line's end.
+    uint32_t first = i;
+    while (first > 0 && chars[first].spaces_before < kStrayBlanks && mark(first - 1)) --first;
+    if (first == 0 || chars[first].spaces_before < kStrayBlanks) return false;
+    for (uint32_t k = i + 1; k < line.char_count; ++k)
+        if (!mark(k)) return false;
+    return true;
 }
 
 // A small mark squeezed between two characters that stand one advance
@@ -481,12 +495,24 @@ bool is_bar(const PageReading& reading, const PageLine& line)
     return cuts >= kLeastBarCuts && cuts * 2 >= line.char_count && letters * kMostBarLetters <= line.char_count;
 }
 
+// A line of no more than a few small marks and nothing else is a copy's
+// specks that the layout found in a row.
+constexpr uint32_t kMostSpecksInARow = 3;
+
+bool only_specks(const PageLayout& layout, const PageLine& line, double text_height)
+{
+    if (line.char_count > kMostSpecksInARow) return false;
+    for (uint32_t i = 0; i < line.char_count; ++i)
+        if (!small_mark(layout.chars[line.first_char + i].box, text_height)) return false;
+    return true;
+}
+
 void mark_noise(PageReading* reading, const std::vector<double>& heights)
 {
     const PageLayout& layout = reading->layout;
     for (size_t l = 0; l < layout.lines.size(); ++l) {
         const PageLine& line = layout.lines[l];
-        const bool bar = is_bar(*reading, line);
+        const bool bar = is_bar(*reading, line) || only_specks(layout, line, heights[l]);
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
             r.noise = bar || speck_of(r, layout.chars[line.first_char + i].box, heights[l]) ||

@@ -178,6 +178,34 @@ TEST_P(OcrpageSmallMarks, SpecksApartOrBetweenLettersAreNoMarks)
     EXPECT_EQ(reading_text(with_specks, "?"), reading_text(plain, "?"));
 }
 
+// Specks come in clusters: two ticks together past a line's end, and a
+// row of two specks under the text, which the layout takes for a line of
+// its own (it stays, empty).
+TEST_P(OcrpageSmallMarks, ClustersOfSpecksAreNoMarks)
+{
+    PageLayout layout;
+    layout_page(page_, &layout);
+    ASSERT_EQ(layout.lines.size(), kLines.size());
+    const double text_height = line_text_heights(layout)[0];
+    const PageLine& last = layout.lines.back();
+    const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
+    Bitmap specked(page_.width + static_cast<uint32_t>(8 * last.advance), page_.height + 2 * pitch);
+    for (uint32_t y = 0; y < page_.height; ++y) std::copy_n(page_.row(y), page_.stride, specked.row(y));
+    const uint32_t tall = static_cast<uint32_t>(text_height / 4);
+    const auto tick = [&](double x, uint32_t top) {
+        for (uint32_t y = top; y < top + tall; ++y)
+            for (uint32_t dx = 0; dx < 2; ++dx) specked.set_ink(static_cast<uint32_t>(x) + dx, y);
+    };
+    const PageLine& third = layout.lines[2];
+    for (int k : {5, 6}) tick(third.box.x1 + k * third.advance, static_cast<uint32_t>(third.box.y0));
+    const uint32_t row = page_.height + pitch;
+    for (int k : {3, 9}) tick(last.box.x0 + k * last.advance, row);
+    PageReading plain, with_specks;
+    read_page(page_, font_, ReadOptions{40}, &plain);
+    read_page(specked, font_, ReadOptions{40}, &with_specks);
+    EXPECT_EQ(reading_text(with_specks, "?"), reading_text(plain, "?") + "\n");
+}
+
 // A rule drawn under the text, one piece of ink that the layout cuts at
 // the advance into pieces read as hyphens, is a bar, not a line of text:
 // its line stays, empty.
