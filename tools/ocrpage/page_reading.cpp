@@ -298,6 +298,39 @@ constexpr double kFitSlack = 0.5;
 // (or the page's, when the line's cannot) tell what each reference's height
 // comes to there.
 
+// A line of digits framed at the capitals' scale can read whole as the
+// capitals they pass for ("8805" as "BB05"), every character accepted, and
+// no measure of the line alone tells. The page does: its lines of one face
+// read at one scale. A line read more than kOffScale from the scale of the
+// page's long lines is read at that scale too, and keeps its own reading
+// only if that one covers it better.
+constexpr double kOffScale = 0.04;
+constexpr uint32_t kLongLine = 8;
+
+void read_off_scale_lines_at_the_pages(const FontGeometry& font, const ReadOptions& options, PageReading* reading)
+{
+    PageLayout& layout = reading->layout;
+    std::vector<double> scales;
+    for (size_t l = 0; l < layout.lines.size(); ++l)
+        if (layout.lines[l].char_count >= kLongLine && reading->lines[l].scale > 0)
+            scales.push_back(reading->lines[l].scale);
+    if (scales.size() < 3) return;
+    const double page_scale = median(scales);
+    std::vector<CharReading> other;
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        PageLine& line = layout.lines[l];
+        LineReading& lr = reading->lines[l];
+        if (line.char_count < kLongLine || std::abs(lr.scale - page_scale) <= kOffScale * page_scale) continue;
+        if (options.lines != nullptr && (l >= options.lines->size() || !(*options.lines)[l])) continue;
+        CharReading* out = reading->chars.data() + line.first_char;
+        other.resize(line.char_count);
+        read_line(layout, line, page_scale, {line.baseline, line.slope}, font, options, other.data());
+        if (quality_of(out, line.char_count).better_than(quality_of(other.data(), line.char_count))) continue;
+        std::copy(other.begin(), other.end(), out);
+        lr.scale = page_scale;
+    }
+}
+
 void decide_twins(PageReading* reading, const std::vector<double>& heights)
 {
     const PageLayout& layout = reading->layout;
@@ -599,6 +632,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
                 try_reading(scale, same_slope ? Baseline{baseline.row, line.slope} : baseline);
         }
     }
+    read_off_scale_lines_at_the_pages(font, options, reading);
     decide_twins(reading, heights);
     decide_by_pieces(reading, font);
     decide_look_alikes(reading, font);
