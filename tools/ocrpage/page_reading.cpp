@@ -302,8 +302,8 @@ constexpr double kFitSlack = 0.5;
 // capitals they pass for ("8805" as "BB05"), every character accepted, and
 // no measure of the line alone tells. The page does: its lines of one face
 // read at one scale. A line read more than kOffScale from the scale of the
-// page's long lines is read at that scale too, and keeps its own reading
-// only if that one covers it better.
+// page's long lines is read at that scale too, and takes that reading when
+// it covers the line better.
 constexpr double kOffScale = 0.04;
 constexpr uint32_t kLongLine = 8;
 
@@ -325,7 +325,7 @@ void read_off_scale_lines_at_the_pages(const FontGeometry& font, const ReadOptio
         CharReading* out = reading->chars.data() + line.first_char;
         other.resize(line.char_count);
         read_line(layout, line, page_scale, {line.baseline, line.slope}, font, options, other.data());
-        if (quality_of(out, line.char_count).better_than(quality_of(other.data(), line.char_count))) continue;
+        if (!quality_of(other.data(), line.char_count).better_than(quality_of(out, line.char_count))) continue;
         std::copy(other.begin(), other.end(), out);
         lr.scale = page_scale;
     }
@@ -528,6 +528,30 @@ bool is_bar(const PageReading& reading, const PageLine& line)
     return cuts >= kLeastBarCuts && cuts * 2 >= line.char_count && letters * kMostBarLetters <= line.char_count;
 }
 
+// What is left of a picture's edge where the cut broke it apart (a
+// portrait's lower rim on a card, under a threshold of local light): a line
+// of marks, but for two characters at most and one in three, with
+// something that no reference came near among them. A rule of dashes reads
+// as dashes, each well.
+constexpr int kNothingNear = 30;
+constexpr uint32_t kMostRimLetters = 2;
+
+bool ragged_marks(const PageReading& reading, const PageLine& line)
+{
+    if (line.char_count < kLeastBarPieces) return false;
+    uint32_t letters = 0;
+    bool far = false;
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        const CharReading& r = reading.chars[line.first_char + i];
+        const char32_t ch = r.character;
+        far = far || r.how == HowFound::rejected || r.error >= kNothingNear;
+        letters += r.how != HowFound::rejected &&
+                   ((ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z') ||
+                    ch == U'<');
+    }
+    return far && letters <= kMostRimLetters && letters * kMostBarLetters <= line.char_count;
+}
+
 // A line of no more than a few small marks and nothing else is a copy's
 // specks that the layout found in a row.
 constexpr uint32_t kMostSpecksInARow = 3;
@@ -545,7 +569,8 @@ void mark_noise(PageReading* reading, const std::vector<double>& heights)
     const PageLayout& layout = reading->layout;
     for (size_t l = 0; l < layout.lines.size(); ++l) {
         const PageLine& line = layout.lines[l];
-        const bool bar = is_bar(*reading, line) || only_specks(layout, line, heights[l]);
+        const bool bar = is_bar(*reading, line) || only_specks(layout, line, heights[l]) ||
+                         ragged_marks(*reading, line);
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
             r.noise = bar || speck_of(r, layout.chars[line.first_char + i].box, heights[l]) ||

@@ -206,6 +206,37 @@ TEST_P(OcrpageSmallMarks, ClustersOfSpecksAreNoMarks)
     EXPECT_EQ(reading_text(with_specks, "?"), reading_text(plain, "?") + "\n");
 }
 
+// A picture's rim that the cut broke apart: a blot that no reference comes
+// near, then flat marks of a few lengths along one row, is no text.
+TEST_P(OcrpageSmallMarks, ARaggedRimOfMarksIsNoText)
+{
+    PageLayout layout;
+    layout_page(page_, &layout);
+    ASSERT_EQ(layout.lines.size(), kLines.size());
+    const PageLine& last = layout.lines.back();
+    const double text_height = line_text_heights(layout).back();
+    const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
+    const double advance = last.advance;
+    Bitmap rim(page_.width, page_.height + 2 * pitch);
+    for (uint32_t y = 0; y < page_.height; ++y) std::copy_n(page_.row(y), page_.stride, rim.row(y));
+    const uint32_t bottom = page_.height + pitch + static_cast<uint32_t>(text_height);
+    const uint32_t x0 = static_cast<uint32_t>(last.box.x0);
+    const auto fill = [&](double left, double right, uint32_t from) {
+        for (uint32_t y = from; y < bottom; ++y)
+            for (uint32_t x = static_cast<uint32_t>(left); x < static_cast<uint32_t>(right); ++x) rim.set_ink(x, y);
+    };
+    // The blot: a corner filled solid, its edge a diagonal.
+    const uint32_t top = bottom - static_cast<uint32_t>(text_height);
+    for (uint32_t y = top; y < bottom; ++y)
+        fill(x0, x0 + 1.2 * advance * (y - top + 1) / text_height, y);
+    const uint32_t thick = std::max<uint32_t>(2, GetParam() / 12);
+    for (int k = 2; k < 12; ++k) fill(x0 + k * advance, x0 + k * advance + (k % 3 + 1) * thick, bottom - thick);
+    PageReading plain, with_rim;
+    read_page(page_, font_, ReadOptions{40}, &plain);
+    read_page(rim, font_, ReadOptions{40}, &with_rim);
+    EXPECT_EQ(reading_text(with_rim, "?"), reading_text(plain, "?") + "\n");
+}
+
 // A rule drawn under the text, one piece of ink that the layout cuts at
 // the advance into pieces read as hyphens, is a bar, not a line of text:
 // its line stays, empty.
