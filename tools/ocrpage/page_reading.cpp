@@ -733,15 +733,51 @@ uint32_t line_cost(const PageChar* chars, const CharReading* r, uint32_t n)
 
 }  // namespace
 
+namespace {
+
+// Lines of one block of print: one under the other at one left edge and
+// one pitch, no more than a line's height apart.
+bool same_block(const PageLine& a, const PageLine& b)
+{
+    const double advance = std::max(a.advance, b.advance);
+    const int32_t height = std::max(a.box.height(), b.box.height());
+    return std::abs(a.box.x0 - b.box.x0) <= advance && std::abs(a.advance - b.advance) * 10 <= advance &&
+           b.box.y0 - a.box.y1 <= height;
+}
+
+// A line whose two readings cost within this share of each other is no
+// evidence of its own face against its block's.
+constexpr double kCloseCosts = 0.25;
+
+}  // namespace
+
 void keep_better_lines(PageReading* reading, const PageReading& other, uint8_t font)
 {
     PageLayout& layout = reading->layout;
-    for (size_t l = 0; l < layout.lines.size() && l < other.lines.size(); ++l) {
-        PageLine& line = layout.lines[l];
-        const CharReading* mine = reading->chars.data() + line.first_char;
-        const CharReading* theirs = other.chars.data() + line.first_char;
+    const size_t n = std::min(layout.lines.size(), other.lines.size());
+    std::vector<uint32_t> mine_cost(n), their_cost(n);
+    std::vector<bool> take(n);
+    for (size_t l = 0; l < n; ++l) {
+        const PageLine& line = layout.lines[l];
         const PageChar* chars = layout.chars.data() + line.first_char;
-        if (line_cost(chars, theirs, line.char_count) >= line_cost(chars, mine, line.char_count)) continue;
+        mine_cost[l] = line_cost(chars, reading->chars.data() + line.first_char, line.char_count);
+        their_cost[l] = line_cost(chars, other.chars.data() + line.first_char, line.char_count);
+        take[l] = their_cost[l] < mine_cost[l];
+    }
+    // A line of small print that either face covers about as well goes
+    // with its block: the lines above and below it, when they agree.
+    std::vector<bool> decided = take;
+    for (size_t l = 1; l + 1 < n; ++l) {
+        const double low = std::min(mine_cost[l], their_cost[l]), high = std::max(mine_cost[l], their_cost[l]);
+        if (high - low > kCloseCosts * high) continue;
+        if (!same_block(layout.lines[l - 1], layout.lines[l]) || !same_block(layout.lines[l], layout.lines[l + 1]))
+            continue;
+        if (take[l - 1] == take[l + 1]) decided[l] = take[l - 1];
+    }
+    for (size_t l = 0; l < n; ++l) {
+        if (!decided[l]) continue;
+        PageLine& line = layout.lines[l];
+        const CharReading* theirs = other.chars.data() + line.first_char;
         std::copy(theirs, theirs + line.char_count, reading->chars.data() + line.first_char);
         reading->lines[l] = other.lines[l];
         reading->lines[l].font = font;
