@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ocr/ocr.h"
+#include "tools/ocrpage/popcount_clones.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/recognize_frame.h"
 
@@ -91,7 +92,7 @@ void find_look_alikes(LookAlikeTable* table, uint16_t slot)
 
 }  // namespace
 
-int pixels_apart(const SampleFrame& frame, const ReferenceRecord& ref)
+OCRPAGE_POPCOUNT_CLONES int pixels_apart(const SampleFrame& frame, const ReferenceRecord& ref)
 {
     int best = kFrameSide * kFrameSide;
     for (int dy = -1; dy <= 1; ++dy)

@@ -10,6 +10,7 @@
 
 #include "ocr/ocr.h"
 #include "tools/ocrpage/look_alikes.h"
+#include "tools/ocrpage/popcount_clones.h"
 #include "tools/ocrpage/reading_font.h"
 
 namespace {
@@ -34,7 +35,7 @@ bool confident(const CharReading& r, const PageChar& c)
 
 // Two frames of nearly one shape: what differs between them, a pixel's
 // displacement allowed, is under a quarter of their ink.
-bool alike(const uint32_t* a, const uint32_t* b)
+OCRPAGE_POPCOUNT_CLONES bool alike(const uint32_t* a, const uint32_t* b)
 {
     int differ = 0, ink = 0;
     for (int32_t y = 0; y < kFrameSide; ++y) {
@@ -73,7 +74,7 @@ uint32_t shifted_row(const SampleFrame& f, int32_t y, int32_t dx)
 // The frame moved by at most a pixel each way to lie as the font's
 // reference of its code lies: instances framed a pixel apart would
 // otherwise blur their majority.
-SampleFrame aligned_to(const SampleFrame& frame, const ReferenceRecord& ref)
+OCRPAGE_POPCOUNT_CLONES SampleFrame aligned_to(const SampleFrame& frame, const ReferenceRecord& ref)
 {
     int best_dx = 0, best_dy = 0, best = 1 << 30;
     for (int dy = -1; dy <= 1; ++dy)
