@@ -7,8 +7,9 @@ Each photograph draws its layout (TD1, TD2, TD3), the zone's capital height
 (10-20 pixels once reduced), turn (-6 to 6 degrees), perspective, light,
 focus, JPEG quality and reduction at random, then ocrpage reads it with
 --mrz --json. Reports per photograph whether every check digit was valid
-and whether the zone read equals the truth, and the counts of both: the
-measure of how --mrz meets the pictures users have.
+and whether the zone read equals the truth (written beside each picture as
+NAME.txt), and the counts of both: the measure of how --mrz meets the
+pictures users have.
 """
 import argparse, io, json, os, random, subprocess, sys
 from concurrent.futures import ThreadPoolExecutor
@@ -49,6 +50,8 @@ def make(ps, out, i, seed):
     path = os.path.join(out, f"stress_{i:03d}.jpg")
     with open(path, "wb") as f:
         f.write(buf.getvalue())
+    with open(path[:-len(".jpg")] + ".txt", "w") as f:
+        f.write("\n".join(card.zone) + "\n")
     params.update({"layout": layout, "cap_px": round(cap, 1), "quality": quality, "reduced": reduce})
     return path, card.zone, params
 
