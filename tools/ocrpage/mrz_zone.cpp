@@ -74,18 +74,33 @@ size_t zone_lines(MrzFormat format)
 constexpr double kLeastZoneRows = 20;
 constexpr double kMostEnlargement = 3;
 
-double bilinear(const Greymap& g, double x, double y)
+// Blur and the JPEG's blocks move a small stroke's edge across the Otsu
+// threshold: the zone is also cut this much lighter and darker.
+constexpr int kThresholdLean = 16;
+
+// Catmull-Rom: enlarged, a small character keeps its strokes' edges
+// sharper than between straight lines.
+double cubic_weight(double t)
 {
-    const double fx = std::floor(x), fy = std::floor(y);
+    t = std::abs(t);
+    if (t < 1) return 1.5 * t * t * t - 2.5 * t * t + 1;
+    if (t < 2) return -0.5 * t * t * t + 2.5 * t * t - 4 * t + 2;
+    return 0;
+}
+
+double bicubic(const Greymap& g, double x, double y)
+{
     const auto at = [&](int64_t xi, int64_t yi) -> double {
         if (xi < 0 || yi < 0 || xi >= g.width || yi >= g.height) return 255;
         return g.row(static_cast<uint32_t>(yi))[xi];
     };
-    const int64_t x0 = static_cast<int64_t>(fx), y0 = static_cast<int64_t>(fy);
-    const double ax = x - fx, ay = y - fy;
-    const double top = at(x0, y0) * (1 - ax) + at(x0 + 1, y0) * ax;
-    const double bottom = at(x0, y0 + 1) * (1 - ax) + at(x0 + 1, y0 + 1) * ax;
-    return top * (1 - ay) + bottom * ay;
+    const int64_t x0 = static_cast<int64_t>(std::floor(x)), y0 = static_cast<int64_t>(std::floor(y));
+    double sum = 0;
+    for (int64_t j = -1; j <= 2; ++j) {
+        const double wy = cubic_weight(y - static_cast<double>(y0 + j));
+        for (int64_t i = -1; i <= 2; ++i) sum += wy * cubic_weight(x - static_cast<double>(x0 + i)) * at(x0 + i, y0 + j);
+    }
+    return std::clamp(sum, 0.0, 255.0);
 }
 
 // The documents' merit: how many are valid, then how many checks pass.
@@ -205,7 +220,7 @@ Greymap zone_picture(const Greymap& level, const Box& region, double degrees, do
         const double dv = (v + 0.5 - h / 2.0) / factor;
         for (uint32_t u = 0; u < w; ++u) {
             const double du = (u + 0.5 - w / 2.0) / factor;
-            row[u] = static_cast<uint8_t>(std::lround(bilinear(level, cx + du * c - dv * s, cy + du * s + dv * c)));
+            row[u] = static_cast<uint8_t>(std::lround(bicubic(level, cx + du * c - dv * s, cy + du * s + dv * c)));
         }
     }
     return out;
@@ -231,8 +246,11 @@ bool reread_zones(const Greymap& level, const PageReading& reading, const std::v
         std::vector<MrzDocument> best;
         if (region.document >= 0) best.push_back((*documents)[static_cast<size_t>(region.document)]);
         const uint32_t window = static_cast<uint32_t>(std::clamp(shape.rows * factor * 5 / 2, 15.0, 301.0)) | 1;
-        for (int cut = 0; cut < 2; ++cut) {
-            const Bitmap page = cut == 0 ? threshold_grey(picture, stats.otsu) : sauvola_binarize(picture, window);
+        for (int cut = 0; cut < 4; ++cut) {
+            const int lean = cut == 2 ? -kThresholdLean : kThresholdLean;
+            const Bitmap page = cut == 1   ? sauvola_binarize(picture, window)
+                                : cut == 0 ? threshold_grey(picture, stats.otsu)
+                                           : threshold_grey(picture, static_cast<uint8_t>(std::clamp(stats.otsu + lean, 1, 255)));
             std::vector<MrzDocument> found = zones_of(page, geometry, options, region.first_line);
             if (merit(found) > merit(best)) best = std::move(found);
         }
