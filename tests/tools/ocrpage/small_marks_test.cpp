@@ -83,6 +83,14 @@ protected:
         return text;
     }
 
+    // The page with room to the right and below for marks drawn in.
+    Bitmap with_room(uint32_t right, uint32_t below) const
+    {
+        Bitmap out(page_.width + right, page_.height + below);
+        for (uint32_t y = 0; y < page_.height; ++y) std::copy_n(page_.row(y), page_.stride, out.row(y));
+        return out;
+    }
+
     Bitmap page_;
     FontGeometry font_;
 };
@@ -155,8 +163,7 @@ TEST_P(OcrpageSmallMarks, SpecksApartOrBetweenLettersAreNoMarks)
     const double text_height = line_text_heights(layout)[0];
     // Ticks a quarter of the text's height at the top of lines 1 and 3,
     // five advances past their ends; the page widened to hold them.
-    Bitmap specked(page_.width + static_cast<uint32_t>(8 * layout.lines[0].advance), page_.height);
-    for (uint32_t y = 0; y < page_.height; ++y) std::copy_n(page_.row(y), page_.stride, specked.row(y));
+    Bitmap specked = with_room(static_cast<uint32_t>(8 * layout.lines[0].advance), 0);
     for (size_t l : {0u, 3u}) {
         const PageLine& line = layout.lines[l];
         const uint32_t x = static_cast<uint32_t>(line.box.x1 + 5 * line.advance);
@@ -189,8 +196,7 @@ TEST_P(OcrpageSmallMarks, ClustersOfSpecksAreNoMarks)
     const double text_height = line_text_heights(layout)[0];
     const PageLine& last = layout.lines.back();
     const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
-    Bitmap specked(page_.width + static_cast<uint32_t>(8 * last.advance), page_.height + 2 * pitch);
-    for (uint32_t y = 0; y < page_.height; ++y) std::copy_n(page_.row(y), page_.stride, specked.row(y));
+    Bitmap specked = with_room(static_cast<uint32_t>(8 * last.advance), 2 * pitch);
     const uint32_t tall = static_cast<uint32_t>(text_height / 4);
     const auto tick = [&](double x, uint32_t top) {
         for (uint32_t y = top; y < top + tall; ++y)
@@ -217,8 +223,7 @@ TEST_P(OcrpageSmallMarks, ARaggedRimOfMarksIsNoText)
     const double text_height = line_text_heights(layout).back();
     const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
     const double advance = last.advance;
-    Bitmap rim(page_.width, page_.height + 2 * pitch);
-    for (uint32_t y = 0; y < page_.height; ++y) std::copy_n(page_.row(y), page_.stride, rim.row(y));
+    Bitmap rim = with_room(0, 2 * pitch);
     const uint32_t bottom = page_.height + pitch + static_cast<uint32_t>(text_height);
     const uint32_t x0 = static_cast<uint32_t>(last.box.x0);
     const auto fill = [&](double left, double right, uint32_t from) {
@@ -247,8 +252,7 @@ TEST_P(OcrpageSmallMarks, ARuleDrawnAsOnePieceIsNoText)
     ASSERT_EQ(layout.lines.size(), kLines.size());
     const PageLine& last = layout.lines.back();
     const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
-    Bitmap ruled(page_.width, page_.height + 2 * pitch);
-    for (uint32_t y = 0; y < page_.height; ++y) std::copy_n(page_.row(y), page_.stride, ruled.row(y));
+    Bitmap ruled = with_room(0, 2 * pitch);
     const uint32_t top = page_.height + pitch, thick = std::max<uint32_t>(2, GetParam() / 12);
     for (uint32_t y = top; y < top + thick; ++y)
         for (uint32_t x = static_cast<uint32_t>(last.box.x0); x < static_cast<uint32_t>(last.box.x1); ++x)
@@ -269,8 +273,7 @@ TEST_P(OcrpageSmallMarks, ARuleThatBreaksUpIsNoText)
     const PageLine& last = layout.lines.back();
     const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
     const uint32_t advance = static_cast<uint32_t>(last.advance + 0.5);
-    Bitmap ruled(page_.width, page_.height + 2 * pitch);
-    for (uint32_t y = 0; y < page_.height; ++y) std::copy_n(page_.row(y), page_.stride, ruled.row(y));
+    Bitmap ruled = with_room(0, 2 * pitch);
     const uint32_t top = page_.height + pitch, thick = std::max<uint32_t>(2, GetParam() / 12);
     const uint32_t x0 = static_cast<uint32_t>(last.box.x0), rule_end = x0 + 4 * advance;
     for (uint32_t y = top; y < top + thick; ++y) {
