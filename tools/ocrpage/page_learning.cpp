@@ -264,5 +264,6 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
         ++pass.changed;
     }
     pass.taken = true;
+    decide_filler_runs(reading);
     return pass;
 }

@@ -582,6 +582,36 @@ void mark_noise(PageReading* reading, const std::vector<double>& heights)
 
 }  // namespace
 
+constexpr uint32_t kLeastFillerRun = 4;
+
+void decide_filler_runs(PageReading* reading)
+{
+    const uint16_t filler = ocr_find_reference('<');
+    if (filler == kNoRecord) return;
+    const PageLayout& layout = reading->layout;
+    for (const PageLine& line : layout.lines) {
+        CharReading* r = reading->chars.data() + line.first_char;
+        const PageChar* c = layout.chars.data() + line.first_char;
+        const auto in_run = [&](uint32_t k) {
+            return r[k].how != HowFound::rejected && (r[k].character == U'<' || r[k].character == U'-');
+        };
+        for (uint32_t first = 0; first < line.char_count;) {
+            if (!in_run(first)) {
+                ++first;
+                continue;
+            }
+            uint32_t end = first + 1, fillers = r[first].character == U'<';
+            while (end < line.char_count && in_run(end) && c[end].spaces_before == 0)
+                fillers += r[end++].character == U'<';
+            if (end - first >= kLeastFillerRun && fillers >= 2)
+                for (uint32_t k = first; k < end; ++k)
+                    if (r[k].character == U'-') take_reference(&r[k], filler);
+            first = end;
+        }
+    }
+}
+
+
 void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& options,
                PageReading* reading)
 {
@@ -661,6 +691,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     decide_twins(reading, heights);
     decide_by_pieces(reading, font);
     decide_look_alikes(reading, font);
+    decide_filler_runs(reading);
     mark_noise(reading, heights);
 }
 

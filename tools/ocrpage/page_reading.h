@@ -45,6 +45,13 @@ SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, con
 SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, const PageChar& c, double scale,
                               int32_t baseline_row);
 
+// A filler cut flat and light can measure as a hyphen, and a zone's run
+// of fillers then reads "<-<-<-". A hyphen within a run of fillers and
+// hyphens, blanks nowhere in it, four long and two of them fillers at
+// least, is taken for the font's filler: no text strings hyphens among
+// "<". The font of the reading is the one in the engine.
+void decide_filler_runs(PageReading* reading);
+
 // For a page of more than one face: takes from `other`, a reading of the
 // same page with font number `font`, every line that it reads better: a
 // lower sum of the characters' total errors (both sides, each up to 100)
