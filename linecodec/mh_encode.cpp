@@ -11,9 +11,9 @@
 namespace {
 
 // Writer of codes, most significant bit first, into a bounded buffer: the
-// codes gather in a 64-bit word that goes out whole when full, so a code
-// ends a word about once in eight codes and the branch for it is seldom
-// taken.
+// codes gather in a 64-bit word that goes out whole when full, so on text
+// (codes of 4 or 5 bits) a code ends a word about once in a dozen codes and
+// the branch for it is seldom taken.
 class BitWriter {
 public:
     BitWriter(uint8_t* out, size_t room) : out_(out), room_(room) {}
@@ -27,7 +27,7 @@ public:
             return;
         }
         // The code's first bits fill the word; the rest start the next one.
-        const unsigned fits = 64 - count_;  // 1 to 24
+        const unsigned fits = 64 - count_;  // 0 to 24
         const unsigned rest = length - fits;
         write_word(pending_ << fits | uint64_t(bits) >> rest);
         pending_ = bits;  // the bits above the low `rest` are shifted out in time
