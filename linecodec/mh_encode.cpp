@@ -4,6 +4,8 @@
 
 #include "linecodec/mh_codec.h"
 
+#include <cpuid.h>
+
 #include <cstring>
 
 #include "linecodec/mh_tables.h"
@@ -167,9 +169,13 @@ bool encode_line_plain(const uint8_t* row, uint32_t width, uint8_t* out, size_t 
     return encode_line(row, width, out, room, coded);
 }
 
+// LZCNT is asked of the processor itself: not every compiler knows its name
+// for __builtin_cpu_supports.
 bool has_lzcnt() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    const bool lzcnt = __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) && (ecx & bit_LZCNT) != 0;
     __builtin_cpu_init();  // also when called before the library's constructors
-    return __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("bmi2");
+    return lzcnt && __builtin_cpu_supports("bmi2");
 }
 
 }  // namespace
