@@ -1,7 +1,10 @@
-// Encoder of Modified Huffman lines: runs found a word at a time, codes from
-// the generated tables.
+// Encoder of Modified Huffman lines: runs found a word at a time with
+// count-leading-zeros, codes from the generated tables, written 64 bits at
+// a time.
 
 #include "linecodec/mh_codec.h"
+
+#include <cpuid.h>
 
 #include <cstring>
 
@@ -10,21 +13,27 @@
 namespace {
 
 // Writer of codes, most significant bit first, into a bounded buffer: the
-// codes gather in a 64-bit word that goes out 32 bits at a time.
+// codes gather in a 64-bit word that goes out whole when full, so on text
+// (codes of 4 or 5 bits) a code ends a word about once in a dozen codes and
+// the branch for it is seldom taken.
 class BitWriter {
 public:
     BitWriter(uint8_t* out, size_t room) : out_(out), room_(room) {}
 
     void put(MhCode code) { put_bits(code.bits, code.length); }
-    // At most 25 bits; fewer than 32 bits wait before them, so the word
-    // never loses one.
-    void put_bits(uint32_t bits, unsigned length) {
-        pending_ = pending_ << length | bits;
-        count_ += length;
-        if (count_ >= 32) {
-            count_ -= 32;
-            write_word(uint32_t(pending_ >> count_));
+    // At most 25 bits, right-aligned in bits.
+    __attribute__((always_inline)) void put_bits(uint32_t bits, unsigned length) {
+        if (count_ + length <= 64) {
+            pending_ = pending_ << length | bits;
+            count_ += length;
+            return;
         }
+        // The code's first bits fill the word; the rest start the next one.
+        const unsigned fits = 64 - count_;  // 0 to 24
+        const unsigned rest = length - fits;
+        write_word(pending_ << fits | uint64_t(bits) >> rest);
+        pending_ = bits;  // the bits above the low `rest` are shifted out in time
+        count_ = rest;
     }
     // Pad to a byte with 0 bits; false when the line did not fit.
     bool finish(size_t* coded) {
@@ -43,14 +52,14 @@ public:
     }
 
 private:
-    void write_word(uint32_t word) {
-        if (room_ - used_ >= 4) {  // used_ never passes room_
-            word = __builtin_bswap32(word);
-            std::memcpy(out_ + used_, &word, 4);
-            used_ += 4;
+    void write_word(uint64_t word) {
+        if (room_ - used_ >= 8) {  // used_ never passes room_
+            word = __builtin_bswap64(word);
+            std::memcpy(out_ + used_, &word, 8);
+            used_ += 8;
             return;
         }
-        for (int shift = 24; shift >= 0; shift -= 8) write_byte(uint8_t(word >> shift));
+        for (int shift = 56; shift >= 0; shift -= 8) write_byte(uint8_t(word >> shift));
     }
     void write_byte(uint8_t byte) {
         if (used_ < room_) out_[used_++] = byte;
@@ -95,7 +104,7 @@ const RunCodes kRunCodes;
 
 // Make-up codes of 2560 while more than 2623 pixels remain, then the run's
 // tabled codes.
-inline void put_run(BitWriter& writer, uint32_t run, unsigned colour) {
+__attribute__((always_inline)) inline void put_run(BitWriter& writer, uint32_t run, unsigned colour) {
     while (run >= kTabledRuns) {
         writer.put(colour ? kMhBlackMakeup[2560 / 64 - 1] : kMhWhiteMakeup[2560 / 64 - 1]);
         run -= 2560;
@@ -104,8 +113,9 @@ inline void put_run(BitWriter& writer, uint32_t run, unsigned colour) {
     writer.put_bits(packed >> 5, packed & 31);
 }
 
-// Pixels x to x + 63 with pixel x + i in bit i; bytes past the row's
-// `bytes` read as white.
+// Pixels x to x + 63 with pixel x + i in bit 63 - i (a row's byte holds
+// its leftmost pixel in bit 7, so a big-endian load puts them in order);
+// bytes past the row's `bytes` read as white.
 inline uint64_t pixels_at(const uint8_t* row, uint32_t bytes, uint32_t x) {
     const uint32_t first = x >> 3;
     uint64_t word = 0;
@@ -114,62 +124,65 @@ inline uint64_t pixels_at(const uint8_t* row, uint32_t bytes, uint32_t x) {
     } else {
         for (uint32_t b = first; b < bytes; ++b) word |= uint64_t(row[b]) << (8 * (b - first));
     }
-    // A row's byte holds its leftmost pixel in bit 7: each byte reversed.
-    word = (word >> 1 & 0x5555555555555555ull) | (word & 0x5555555555555555ull) << 1;
-    word = (word >> 2 & 0x3333333333333333ull) | (word & 0x3333333333333333ull) << 2;
-    return (word >> 4 & 0x0F0F0F0F0F0F0F0Full) | (word & 0x0F0F0F0F0F0F0F0Full) << 4;
+    return __builtin_bswap64(word);
 }
 
-// The words of the row taken at once: their colour changes are gathered
-// first, then the runs between them coded, so neither loop ends on each
-// word's count of changes (which no branch predictor guesses).
-constexpr uint32_t kBlockWords = 32;
-
-// Stores the pixel numbers of the set bits of changes (base + bit) at ends,
-// eight at a time; returns how many there were. Up to seven stores past
-// them are left over and not counted.
-inline uint32_t gather(uint64_t changes, uint32_t base, uint32_t* ends) {
-    const uint32_t count = uint32_t(__builtin_popcountll(changes));
-    for (uint32_t k = 0; k < count; k += 8) {
-#pragma GCC unroll 8
-        for (int j = 0; j < 8; ++j) {
-            // The extra bit keeps the count defined once changes is empty.
-            ends[k + j] = base + uint32_t(__builtin_ctzll(changes | uint64_t(1) << 63));
-            changes &= changes - 1;
-        }
-    }
-    return count;
-}
-
-}  // namespace
-
-// A set bit of pixels ^ (pixels << 1) marks a pixel unlike the one before it:
-// each one ends a run.
-bool mh_encode_line(const uint8_t* row, uint32_t width, uint8_t* out, size_t room, size_t* coded) {
+// A set bit of pixels ^ (pixels >> 1) marks a pixel unlike the one before it:
+// each one ends a run, coded as soon as it is found. The loop over a word's
+// changes ends on each word's count of them, which no branch predictor
+// guesses; one mistaken guess a word still costs less than gathering the
+// changes of many words first.
+__attribute__((always_inline)) inline bool encode_line(const uint8_t* row, uint32_t width, uint8_t* out, size_t room,
+                                                       size_t* coded) {
     BitWriter writer(out, room);
     const uint32_t bytes = (width + 7) / 8;
     unsigned colour = 0;  // white first
     uint32_t run_start = 0;
-    uint64_t before = 0;  // the pixel before the word, in bit 0; white before the row
-    uint32_t ends[kBlockWords * 64 + 8];
-    for (uint32_t block = 0; block < width; block += kBlockWords * 64) {
-        uint32_t count = 0;
-        const uint32_t block_end = width - block > kBlockWords * 64 ? block + kBlockWords * 64 : width;
-        for (uint32_t base = block; base < block_end; base += 64) {
-            const uint64_t pixels = pixels_at(row, bytes, base);
-            uint64_t changes = pixels ^ (pixels << 1 | before);
-            if (width - base < 64) changes &= (uint64_t(1) << (width - base)) - 1;
-            before = pixels >> 63;
-            count += gather(changes, base, ends + count);
-        }
-        for (uint32_t k = 0; k < count; ++k) {
-            put_run(writer, ends[k] - run_start, colour);
-            run_start = ends[k];
+    uint64_t before = 0;  // the pixel before the word, in bit 63; white before the row
+    for (uint32_t base = 0; base < width; base += 64) {
+        const uint64_t pixels = pixels_at(row, bytes, base);
+        uint64_t changes = pixels ^ (pixels >> 1 | before);
+        if (width - base < 64) changes &= ~(~uint64_t(0) >> (width - base));
+        before = pixels << 63;
+        while (changes != 0) {
+            const unsigned lead = unsigned(__builtin_clzll(changes));
+            const uint32_t end = base + lead;
+            changes ^= uint64_t(1) << 63 >> lead;
+            put_run(writer, end - run_start, colour);
+            run_start = end;
             colour ^= 1;
         }
     }
     if (width > 0) put_run(writer, width - run_start, colour);
     return writer.finish(coded);
+}
+
+// With the LZCNT instruction: without it a count of leading zeros is a bit
+// scan and a subtraction, slower and on the chain from one change to the
+// next, and the coding takes half as long again.
+__attribute__((target("lzcnt,bmi2"))) bool encode_line_lzcnt(const uint8_t* row, uint32_t width, uint8_t* out,
+                                                           size_t room, size_t* coded) {
+    return encode_line(row, width, out, room, coded);
+}
+
+bool encode_line_plain(const uint8_t* row, uint32_t width, uint8_t* out, size_t room, size_t* coded) {
+    return encode_line(row, width, out, room, coded);
+}
+
+// LZCNT is asked of the processor itself: not every compiler knows its name
+// for __builtin_cpu_supports.
+bool has_lzcnt() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    const bool lzcnt = __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) && (ecx & bit_LZCNT) != 0;
+    __builtin_cpu_init();  // also when called before the library's constructors
+    return lzcnt && __builtin_cpu_supports("bmi2");
+}
+
+}  // namespace
+
+bool mh_encode_line(const uint8_t* row, uint32_t width, uint8_t* out, size_t room, size_t* coded) {
+    static const bool lzcnt = has_lzcnt();
+    return lzcnt ? encode_line_lzcnt(row, width, out, room, coded) : encode_line_plain(row, width, out, room, coded);
 }
 
 uint32_t mh_worst_line_bytes(uint32_t width) {

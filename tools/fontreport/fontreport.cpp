@@ -8,7 +8,6 @@
 #include "tools/fontreport/report_font.h"
 #include "tools/fontreport/table_output.h"
 #include "tools/imageio/output_file.h"
-#include "tools/imageio/png_io.h"
 #include "tools/imageio/same_file.h"
 
 namespace {
@@ -211,7 +210,7 @@ bool write_output(const Output& output, const PairTable& table, const std::strin
     case Format::json: write_json(table, font, file->stream()); return true;
     case Format::png: {
         const HeatMap map = render_heat_map(table);
-        return write_png_rgb(map.width, map.height, map.rgb.data(), file->stream(), error);
+        return write_heat_map_png(map, file->stream(), error);
     }
     }
     return false;

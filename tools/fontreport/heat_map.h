@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tools/fontreport/pair_table.h"
@@ -37,16 +39,26 @@ constexpr Rgb kSelfColour{150, 150, 150};
 constexpr Rgb kBackground{255, 255, 255};
 constexpr Rgb kGridLine{215, 215, 215};
 
+// The picture's colours, by their place in its palette: these first, then
+// the shades of the totals 0 to 99.
+constexpr uint8_t kBackgroundIndex = 0;
+constexpr uint8_t kGridLineIndex = 1;
+constexpr uint8_t kSelfIndex = 2;
+constexpr uint8_t kInkIndex = 3;
+constexpr uint8_t kGreyIndex = 4;  // three greys of the labels, from light to dark
+constexpr uint8_t kShadeIndex = kGreyIndex + 3;
+constexpr unsigned kHeatColours = kShadeIndex + 100;
+
 struct HeatMap {
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t> rgb;  // rows of width * 3 bytes, top first
+    std::vector<uint8_t> index;  // rows of width palette indices, top first
+    std::vector<Rgb> palette;    // kHeatColours entries
 
-    Rgb pixel(uint32_t x, uint32_t y) const
-    {
-        const uint8_t* p = &rgb[(size_t{y} * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
+    Rgb pixel(uint32_t x, uint32_t y) const { return palette[index[size_t{y} * width + x]]; }
 };
 
 HeatMap render_heat_map(const PairTable& table);
+
+// The map as a PNG of its palette. False with a message on a write error.
+bool write_heat_map_png(const HeatMap& map, FILE* out, std::string* error);

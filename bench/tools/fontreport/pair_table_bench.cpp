@@ -12,7 +12,6 @@
 #include "bench/ocr/bench_font.h"
 #include "tools/fontreport/heat_map.h"
 #include "tools/fontreport/pair_table.h"
-#include "tools/imageio/png_io.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ void BM_HeatMap(benchmark::State& state)
     build_pair_table(&table);
     const auto draw = [&table] {
         HeatMap map = render_heat_map(table);
-        benchmark::DoNotOptimize(map.rgb.data());
+        benchmark::DoNotOptimize(map.index.data());
     };
     for (auto _ : state) draw();
     against_pair_table(state, draw);
@@ -75,7 +74,7 @@ void BM_HeatMapPng(benchmark::State& state)
     bool ok = true;
     const auto draw_and_write = [&] {
         const HeatMap map = render_heat_map(table);
-        ok = ok && write_png_rgb(map.width, map.height, map.rgb.data(), sink, &error);
+        ok = ok && write_heat_map_png(map, sink, &error);
     };
     for (auto _ : state) draw_and_write();
     if (ok) against_pair_table(state, draw_and_write);

@@ -1,5 +1,6 @@
 // The heat map decoded again with libpng: its size, cells of known totals,
-// the diagonal, and a label drawn from a reference's bitmap.
+// the diagonal, a label drawn from a reference's bitmap, and the pictures
+// of the bundled fonts pixel for pixel.
 #include <png.h>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,29 @@ TEST(FontreportPngTest, ShadesOfTheScale)
     EXPECT_EQ(heat_colour(255), heat_colour(99));
 }
 
+// The heat maps in samples/ were written before the heat map was drawn in
+// palette indices and coded by our own deflate coder (RGB through zlib):
+// the coding may change its bytes, never its pixels.
+TEST(FontreportPngTest, BundledFontsGiveTheirSampleMapsPixelForPixel)
+{
+    const std::string samples = std::string(OCRWORK_SOURCE_DIR) + "/samples/";
+    for (const char* name : {"sample", "ocr-a", "ocr-b"}) {
+        SCOPED_TRACE(name);
+        ScratchDirectory directory;
+        ASSERT_EQ(run_report({"--png", "map.png", samples + name + ".fnt"}).status, kReportDone);
+        const Decoded made = decode("map.png");
+        const Decoded before = decode(samples + name + "-heatmap.png");
+        ASSERT_EQ(made.width, before.width);
+        ASSERT_EQ(made.height, before.height);
+        ASSERT_FALSE(before.rgb.empty());
+        for (uint32_t y = 0; y < made.height; ++y) {
+            for (uint32_t x = 0; x < made.width; ++x) {
+                ASSERT_EQ(made.at(x, y), before.at(x, y)) << "pixel " << x << ", " << y;
+            }
+        }
+    }
+}
+
 // 113 references: the grid decides the height.
 TEST(FontreportPngTest, SizeOfAFullFont)
 {
@@ -93,7 +117,7 @@ TEST(FontreportPngTest, SizeOfAFullFont)
     const HeatMap map = render_heat_map(table);
     EXPECT_EQ(map.width, 28u + 113 * 16 + 104 + 8);
     EXPECT_EQ(map.height, 28u + 113 * 16 + 8);
-    EXPECT_EQ(map.rgb.size(), size_t{map.width} * map.height * 3);
+    EXPECT_EQ(map.index.size(), size_t{map.width} * map.height);
 }
 
 }  // namespace
