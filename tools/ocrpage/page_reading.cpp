@@ -503,14 +503,18 @@ bool without_a_cell(const PageLayout& layout, const PageLine& line, uint32_t i, 
 }
 
 // A line that is one piece of ink cut at the advance into many, its pieces
-// read as marks (".", "-", "`"), all but a few, is a bar: the edge of a
-// picture or a rule, not text. Blur joins a word's letters into one piece,
-// but they read as letters (and the fillers of a travel document's zone as
-// "<"). A picture's edge may break into a few pieces towards its end, so
-// the cuts need only begin the line and make half of it.
+// read as marks (".", "-", "`") or as what nothing came near, all but a
+// few, is a bar: the edge of a picture or a rule, not text. Blur joins a
+// word's letters into one piece, but they read as letters that references
+// came near (and the fillers of a travel document's zone as "<"). A
+// picture's edge may break into a few pieces towards its end, so the cuts
+// need only begin the line and make half of it.
 constexpr uint32_t kLeastBarPieces = 6;
 constexpr uint32_t kMostBarLetters = 3;  // one piece in this many may read as a letter or digit
 constexpr uint32_t kLeastBarCuts = 3;
+
+// A reading whose error is this high or more: nothing came near.
+constexpr int kNothingNear = 30;
 
 bool is_bar(const PageReading& reading, const PageLine& line)
 {
@@ -523,7 +527,7 @@ bool is_bar(const PageReading& reading, const PageLine& line)
         const char32_t ch = r.character;
         const bool text = (ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z') ||
                           ch == U'<';
-        letters += r.how != HowFound::rejected && text;
+        letters += r.how != HowFound::rejected && text && r.error < kNothingNear;
     }
     return cuts >= kLeastBarCuts && cuts * 2 >= line.char_count && letters * kMostBarLetters <= line.char_count;
 }
@@ -533,7 +537,6 @@ bool is_bar(const PageReading& reading, const PageLine& line)
 // of marks, but for two characters at most and one in three, with
 // something that no reference came near among them. A rule of dashes reads
 // as dashes, each well.
-constexpr int kNothingNear = 30;
 constexpr uint32_t kMostRimLetters = 2;
 
 bool ragged_marks(const PageReading& reading, const PageLine& line)

@@ -4,6 +4,7 @@
 // font's scale and at the scales of 200 and 300 dpi pages.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -286,6 +287,32 @@ TEST_P(OcrpageSmallMarks, ARuleThatBreaksUpIsNoText)
     read_page(page_, font_, ReadOptions{40}, &plain);
     read_page(ruled, font_, ReadOptions{40}, &with_rule);
     EXPECT_EQ(reading_text(with_rule, "?"), reading_text(plain, "?") + "\n");
+}
+
+// A picture's wavy edge, one piece of ink, cut at the advance into pieces
+// that read as letters nothing came near ("w", "m", "a"), is no text either.
+TEST_P(OcrpageSmallMarks, AWavyEdgeInOnePieceIsNoText)
+{
+    PageLayout layout;
+    layout_page(page_, &layout);
+    ASSERT_EQ(layout.lines.size(), kLines.size());
+    const PageLine& last = layout.lines.back();
+    const double text_height = line_text_heights(layout).back();
+    const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
+    Bitmap wavy = with_room(0, 2 * pitch);
+    const double top = page_.height + pitch, swing = text_height / 2;
+    const uint32_t thick = std::max<uint32_t>(2, GetParam() / 12);
+    const uint32_t x0 = static_cast<uint32_t>(last.box.x0), x1 = x0 + static_cast<uint32_t>(12 * last.advance);
+    for (uint32_t x = x0; x < x1; ++x) {
+        // A wave of a third of an advance, its crests at the top.
+        const double phase = std::fmod((x - x0) / (last.advance / 3), 2.0);
+        const uint32_t y = static_cast<uint32_t>(top + swing * (phase < 1 ? phase : 2 - phase));
+        for (uint32_t dy = 0; dy < thick + 1; ++dy) wavy.set_ink(x, y + dy);
+    }
+    PageReading plain, with_edge;
+    read_page(page_, font_, ReadOptions{40}, &plain);
+    read_page(wavy, font_, ReadOptions{40}, &with_edge);
+    EXPECT_EQ(reading_text(with_edge, "?"), reading_text(plain, "?") + "\n");
 }
 
 // 32 pixels is about the font's own size; 42 is 10 points at 300 dpi, read
