@@ -587,6 +587,20 @@ void mark_noise(PageReading* reading, const std::vector<double>& heights)
 
 constexpr uint32_t kLeastFillerRun = 4;
 
+// A line of a zone's length (30, 36 or 44 characters), no blank in it and
+// a run of three fillers: a zone, whose alphabet has no hyphen.
+bool zone_like(const PageLayout& layout, const PageLine& line, const CharReading* r)
+{
+    if (line.char_count != 30 && line.char_count != 36 && line.char_count != 44) return false;
+    uint32_t run = 0, longest = 0;
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        if (i > 0 && layout.chars[line.first_char + i].spaces_before > 0) return false;
+        run = r[i].character == U'<' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest >= 3;
+}
+
 void decide_filler_runs(PageReading* reading)
 {
     const uint16_t filler = ocr_find_reference('<');
@@ -611,6 +625,10 @@ void decide_filler_runs(PageReading* reading)
                     if (r[k].character == U'-') take_reference(&r[k], filler);
             first = end;
         }
+        // With its runs mended, a line may show itself a zone's.
+        if (zone_like(layout, line, r))
+            for (uint32_t k = 0; k < line.char_count; ++k)
+                if (r[k].character == U'-') take_reference(&r[k], filler);
     }
 }
 

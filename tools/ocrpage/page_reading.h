@@ -49,7 +49,9 @@ SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, co
 // of fillers then reads "<-<-<-". A hyphen within a run of fillers and
 // hyphens, blanks nowhere in it, four long and two of them fillers at
 // least, is taken for the font's filler: no text strings hyphens among
-// "<". The font of the reading is the one in the engine.
+// "<"; so is every hyphen of a line shaped as a zone's (30, 36 or 44
+// characters, no blank, a run of three fillers), whose alphabet has none.
+// The font of the reading is the one in the engine.
 void decide_filler_runs(PageReading* reading);
 
 // For a page of more than one face: takes from `other`, a reading of the

@@ -65,6 +65,11 @@ TEST(FillerRuns, HyphensAmongFillersAreFillers)
         {"A-B-C--D", "A-B-C--D"},        // hyphens among letters
         {"----<", "----<"},              // one filler
         {"<- <- <-", "<- <- <-"},        // blanks apart
+        // A zone's line (30 characters, no blank): its lone hyphens too.
+        {"P<LSOOSB-OBI-<LUIS-JOHN<<<<<<<", "P<LSOOSB<OBI<<LUIS<JOHN<<<<<<<"},
+        {"REF-9370C-01BO-CB5WT-27OCT28-X", "REF-9370C-01BO-CB5WT-27OCT28-X"},  // no filler run
+        // Its run mended first, a line shows itself a zone's.
+        {"P<LSOOSBORNE-OBI-<LUIS-JOHN<-<-<-<-<-<-<-<-<", "P<LSOOSBORNE<OBI<<LUIS<JOHN<<<<<<<<<<<<<<<<<"},
     };
     for (const auto& c : cases) EXPECT_EQ(after_filler_runs(c.read), c.taken) << c.read;
 }
