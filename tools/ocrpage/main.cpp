@@ -223,6 +223,8 @@ int read_mode(const Options& o, const std::string& font_path, const std::string&
         text.clear();
         for (const MrzDocument& d : documents) text += mrz_text(d);
         if (!json.empty()) json = json.substr(0, json.rfind('}')) + ",\n " + mrz_documents_member(documents) + "}\n";
+    } else {
+        text = with_valid_zones_corrected(text, doubtful_characters(reading));
     }
     if (!write_file(o.output, text, &error)) return fail(error);
     if (!json.empty() && !write_file(o.json, json, &error)) return fail(error);

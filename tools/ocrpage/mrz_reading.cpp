@@ -48,3 +48,44 @@ std::vector<std::vector<bool>> doubtful_characters(const PageReading& reading)
     out.pop_back();
     return out;
 }
+
+namespace {
+
+// A zone whose corrections its structure made alone (a digit in a name, a
+// filler's look-alike, a lower-case letter, a filler run's length): a
+// substitution found by a check digit can make a second slip pass by
+// chance, and the page's text keeps what was read there.
+bool by_structure_alone(const MrzDocument& d)
+{
+    for (const MrzCorrection& c : d.corrections)
+        if (c.why == MrzFix::check_digit || c.why == MrzFix::composite) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string with_valid_zones_corrected(const std::string& text, const std::vector<std::vector<bool>>& doubtful)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+    }
+    const std::vector<MrzDocument> documents = find_mrz(lines, font_confusable_pairs(), &doubtful);
+    bool changed = false;
+    for (const MrzDocument& d : documents) {
+        if (!d.valid || d.corrections.empty() || !by_structure_alone(d)) continue;
+        for (size_t i = 0; i < d.lines.size() && d.first_line + i < lines.size(); ++i) {
+            std::string& line = lines[d.first_line + i];
+            line = line.substr(0, line.find_first_not_of(' ')) + d.lines[i];
+        }
+        changed = true;
+    }
+    if (!changed) return text;
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    // The text as given ends its last line; a last line without one stays so.
+    if (!text.empty() && text.back() != '\n') out.pop_back();
+    return out;
+}

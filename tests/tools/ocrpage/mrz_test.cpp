@@ -10,6 +10,7 @@
 #include "text/utf8.h"
 #include "tools/ocrpage/mrz.h"
 #include "tools/ocrpage/mrz_json.h"
+#include "tools/ocrpage/mrz_reading.h"
 
 namespace {
 
@@ -558,4 +559,23 @@ TEST(OcrpageMrz, AFieldCheckCorrectsWhatTheReadingDoubted)
     ASSERT_EQ(docs.size(), 1u);
     EXPECT_TRUE(docs[0].valid);
     EXPECT_EQ(docs[0].lines, ok);
+}
+
+// In the page's text, a zone that its structure alone mends (a "0" in a
+// name) is written mended, in place and indented as read; one that passes
+// only by a substitution a check digit found, or fails, is left as read.
+TEST(OcrpageMrz, ThePagesTextTakesTheZonesItsStructureMends)
+{
+    const auto page = [](const std::vector<std::string>& zone) {
+        return "Passport of Utopia\n  " + zone[0] + "\n  " + zone[1] + "\nend\n";
+    };
+    const std::string plain = page(kTd3);
+    EXPECT_EQ(with_valid_zones_corrected(plain, {}), plain);
+    EXPECT_EQ(with_valid_zones_corrected(page(with(kTd3, 1, 12, "0")), {}), plain);  // ERIKSSON's O
+    EXPECT_EQ(with_valid_zones_corrected(page(with(kTd3, 1, 10, "5")), {}), plain);  // and its S
+    // The document number's "0" read "O", a letter it may hold: only its
+    // check digit finds the slip.
+    const std::string slipped = page(with(kTd3, 2, 6, "O"));
+    EXPECT_EQ(with_valid_zones_corrected(slipped, {}), slipped);
+    EXPECT_EQ(with_valid_zones_corrected("no zone here\n", {}), "no zone here\n");
 }
