@@ -11,6 +11,7 @@
 #include "tools/imageio/binarize.h"
 #include "tools/imageio/rotate.h"
 #include "tools/ocrpage/document_region.h"
+#include "tools/ocrpage/line_faces.h"
 #include "tools/ocrpage/reading_font.h"
 
 namespace {

@@ -54,18 +54,6 @@ SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, co
 // The font of the reading is the one in the engine.
 void decide_filler_runs(PageReading* reading);
 
-// For a page of more than one face: takes from `other`, a reading of the
-// same page with font number `font`, every line that it reads better: a
-// lower sum of the characters' total errors (both sides, each up to 100)
-// and of 100 for each odd turn in its words (odd_turns_in_word).
-void keep_better_lines(PageReading* reading, const PageReading& other, uint8_t font);
-
-// The turns within a word that no text of small letters holds: a digit
-// next to a letter, or a capital after a small letter, in a word that has
-// small letters ("5urname" 1, "NattonalIty" 1; "O5BORNE" and "2I" none).
-// Two fonts' readings of a line that cover it about as well are told
-// apart by them.
-uint32_t odd_turns_in_word(const char32_t* word, size_t n);
 
 // Reads every character of the page with the font in the engine (accepted
 // by OCR0, its references centred: centre_references), whose geometry is

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/ocrpage/page_reading.h"
+#include "tools/ocrpage/line_faces.h"
 
 namespace {
 

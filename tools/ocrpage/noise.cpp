@@ -1,0 +1,157 @@
+#include "tools/ocrpage/noise.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "ocr/ocr.h"
+
+namespace {
+
+// A small mark (under a third of its line's text height either way) that
+// nothing came near is a speck of toner or dust, not a character to mark
+// as unread; so is one read as a small mark of the font (a quote, a
+// period) that it fills less than half of either way: the measurement
+// forgives a pixel all round, and a speck fits inside a backquote.
+bool small_mark(const Box& b, double text_height);
+
+bool speck_of(const CharReading& r, const Box& b, double text_height)
+{
+    if (!small_mark(b, text_height)) return false;
+    if (r.how == HowFound::rejected) return true;
+    const ReferenceRecord& ref = ocr_record(r.record);
+    return b.height() * r.scale * 2 < ref.ink_height && b.width() * r.scale * 2 < ref.ink_width;
+}
+
+// A small mark standing apart at either end of a line, this many blanks
+// or more from the line's next character, is a speck of a copy or a scan
+// that came near a quote or a period: punctuation keeps close to its
+// words.
+constexpr int32_t kStrayBlanks = 3;
+
+bool small_mark(const Box& b, double text_height)
+{
+    return b.height() * 3 < text_height && b.width() * 3 < text_height;
+}
+
+// So are a few such marks together there: a copy's specks come in
+// clusters.
+bool stray_at_an_end(const PageLayout& layout, const PageLine& line, uint32_t i, double text_height)
+{
+    const PageChar* chars = layout.chars.data() + line.first_char;
+    const auto mark = [&](uint32_t k) { return small_mark(chars[k].box, text_height); };
+    if (line.char_count < 2 || !mark(i)) return false;
+    // The marks from the line's start to i, then a gap.
+    uint32_t end = i + 1;
+    while (end < line.char_count && mark(end) && chars[end].spaces_before < kStrayBlanks) ++end;
+    bool leading = end < line.char_count && chars[end].spaces_before >= kStrayBlanks;
+    for (uint32_t k = 0; k < i && leading; ++k) leading = mark(k);
+    if (leading) return true;
+    // A gap, then the marks from its far side, through i, to the line's end.
+    uint32_t first = i;
+    while (first > 0 && chars[first].spaces_before < kStrayBlanks && mark(first - 1)) --first;
+    if (first == 0 || chars[first].spaces_before < kStrayBlanks) return false;
+    for (uint32_t k = i + 1; k < line.char_count; ++k)
+        if (!mark(k)) return false;
+    return true;
+}
+
+// A small mark squeezed between two characters that stand one advance
+// apart has no cell of its own on the line's pitch: a speck between the
+// letters of a word, not a period.
+constexpr double kOwnCell = 1.5;
+
+bool without_a_cell(const PageLayout& layout, const PageLine& line, uint32_t i, double text_height)
+{
+    if (i == 0 || i + 1 >= line.char_count || line.advance <= 0) return false;
+    const PageChar& c = layout.chars[line.first_char + i];
+    if (!small_mark(c.box, text_height) || c.spaces_before > 0) return false;
+    const PageChar& before = layout.chars[line.first_char + i - 1];
+    const PageChar& after = layout.chars[line.first_char + i + 1];
+    if (after.spaces_before > 0) return false;
+    const double apart = ((after.box.x0 + after.box.x1) - (before.box.x0 + before.box.x1)) / 2.0;
+    return apart < kOwnCell * line.advance;
+}
+
+// A line that is one piece of ink cut at the advance into many, its pieces
+// read as marks (".", "-", "`") or as what nothing came near, all but a
+// few, is a bar: the edge of a picture or a rule, not text. Blur joins a
+// word's letters into one piece, but they read as letters that references
+// came near (and the fillers of a travel document's zone as "<"). A
+// picture's edge may break into a few pieces towards its end, so the cuts
+// need only begin the line and make half of it.
+constexpr uint32_t kLeastBarPieces = 6;
+constexpr uint32_t kMostBarLetters = 3;  // one piece in this many may read as a letter or digit
+constexpr uint32_t kLeastBarCuts = 3;
+
+// A reading whose error is this high or more: nothing came near.
+constexpr int kNothingNear = 30;
+
+bool is_bar(const PageReading& reading, const PageLine& line)
+{
+    const PageLayout& layout = reading.layout;
+    if (line.char_count < kLeastBarPieces || !layout.chars[line.first_char].split) return false;
+    uint32_t letters = 0, cuts = 0;
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        const CharReading& r = reading.chars[line.first_char + i];
+        cuts += layout.chars[line.first_char + i].split;
+        const char32_t ch = r.character;
+        const bool text = (ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z') ||
+                          ch == U'<';
+        letters += r.how != HowFound::rejected && text && r.error < kNothingNear;
+    }
+    return cuts >= kLeastBarCuts && cuts * 2 >= line.char_count && letters * kMostBarLetters <= line.char_count;
+}
+
+// What is left of a picture's edge where the cut broke it apart (a
+// portrait's lower rim on a card, under a threshold of local light): a line
+// of marks, but for two characters at most and one in three, with
+// something that no reference came near among them. A rule of dashes reads
+// as dashes, each well.
+constexpr uint32_t kMostRimLetters = 2;
+
+bool ragged_marks(const PageReading& reading, const PageLine& line)
+{
+    if (line.char_count < kLeastBarPieces) return false;
+    uint32_t letters = 0;
+    bool far = false;
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        const CharReading& r = reading.chars[line.first_char + i];
+        const char32_t ch = r.character;
+        far = far || r.how == HowFound::rejected || r.error >= kNothingNear;
+        letters += r.how != HowFound::rejected &&
+                   ((ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z') ||
+                    ch == U'<');
+    }
+    return far && letters <= kMostRimLetters && letters * kMostBarLetters <= line.char_count;
+}
+
+// A line of no more than a few small marks and nothing else is a copy's
+// specks that the layout found in a row.
+constexpr uint32_t kMostSpecksInARow = 3;
+
+bool only_specks(const PageLayout& layout, const PageLine& line, double text_height)
+{
+    if (line.char_count > kMostSpecksInARow) return false;
+    for (uint32_t i = 0; i < line.char_count; ++i)
+        if (!small_mark(layout.chars[line.first_char + i].box, text_height)) return false;
+    return true;
+}
+
+}  // namespace
+
+void mark_noise(PageReading* reading, const std::vector<double>& heights)
+{
+    const PageLayout& layout = reading->layout;
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        const PageLine& line = layout.lines[l];
+        const bool bar = is_bar(*reading, line) || only_specks(layout, line, heights[l]) ||
+                         ragged_marks(*reading, line);
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            CharReading& r = reading->chars[line.first_char + i];
+            r.noise = bar || speck_of(r, layout.chars[line.first_char + i].box, heights[l]) ||
+                      stray_at_an_end(layout, line, i, heights[l]) ||
+                      without_a_cell(layout, line, i, heights[l]);
+        }
+    }
+}
+
