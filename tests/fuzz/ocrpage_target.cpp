@@ -105,16 +105,18 @@ void check_ocrpage(const uint8_t* data, size_t size)
     const Bitmap page = page_of(data, size);
     if (page.height == 0) return;
 
-    PageLayout layout;
+    // Both are laid out and read afresh for each page; kept, they keep
+    // their room.
+    static PageLayout& layout = *new PageLayout;
+    static PageReading& reading = *new PageReading;
     layout_page(page, &layout);
     check_layout(page, layout);
     if (only_laid_out(data) || layout.lines.empty()) return;
 
     const Bitmap part = cut(page, first_character(layout));
-    const std::vector<bool> lines{true};
+    static const std::vector<bool> lines{true};
     ReadOptions options{kRejectAbove};
     options.lines = &lines;
-    PageReading reading;
     read_page(part, geometry, options, &reading);
     check_layout(part, reading.layout);
     FUZZ_CHECK(reading.chars.size() == reading.layout.chars.size());
