@@ -1,8 +1,10 @@
 // Either program's whole dialogue on whatever a terminal sends: the bytes go
 // through the terminal layer's key decoder, and the keys drive fonteval or
 // imageview until they run out (the end of input) or a Control-C at a
-// break-observing read ends the program. A font "f", a coded image "i" and
-// a raw image "r" lie in the current folder for the names typed.
+// break-observing read ends the program. A font "f" (the first kFontRecords
+// records of the sample font, so that an evaluation is a short report), a
+// coded image "i" and a raw image "r" lie in the current folder for the
+// names typed.
 //
 // The first input byte chooses: bit 0 UTF-8 input; bit 1 the line codec
 // service absent; bit 2 imageview (else fonteval). The rest is the
@@ -28,6 +30,7 @@
 #include "imageview/image_file.h"
 #include "imageview/view.h"
 #include "linecodec/service.h"
+#include "ocr/font.h"
 #include "ocr/ocr.h"
 #include "platform/key_decoder.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -35,12 +38,20 @@
 namespace {
 
 constexpr size_t kMostKeys = 48;
+constexpr size_t kFontRecords = 8;
 
 std::string sample_bytes(const char* relative, size_t limit)
 {
     std::ifstream in(std::string(OCRWORK_SOURCE_DIR) + "/samples/" + relative, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), {}};
     return bytes.substr(0, limit);
+}
+
+// The font's header and its first kFontRecords records, closed by the end
+// mark.
+std::string first_records(const std::string& font)
+{
+    return font.substr(0, kHeaderBytes + kFontRecords * kRecordBytes) + static_cast<char>(kEndMark);
 }
 
 // The coded page's header and as many of its first records as fit in
@@ -71,8 +82,9 @@ void remove_scratch_folder()
 }
 
 // A scratch folder as the current folder, holding the three files: the
-// sample font, the coded sample page (its first whole records), the raw
-// one (its first rows, enough for a refill). It is removed at exit.
+// sample font's first records, the coded sample page (its first whole
+// records), the raw one (its first rows, enough for a refill). It is
+// removed at exit.
 struct Harness {
     ScriptConsole console;
     Harness()
@@ -80,7 +92,7 @@ struct Harness {
         if (mkdtemp(scratch_folder) == nullptr) std::abort();
         std::atexit(remove_scratch_folder);
         if (chdir(scratch_folder) != 0) std::abort();
-        const std::string font = sample_bytes("sample.fnt", 16528);
+        const std::string font = first_records(sample_bytes("sample.fnt", 16528));
         const std::string coded = whole_records(sample_bytes("page.img", 40000), 4000);
         const std::string raw = sample_bytes("page.raw", 64 + 260 * 200);
         if (font.empty() || coded.empty() || raw.empty()) std::abort();

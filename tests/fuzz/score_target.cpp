@@ -2,7 +2,8 @@
 //
 // The input is the reading, a zero byte, then the truth, each as UTF-8
 // (ill-formed bytes taken one code point a byte); the first byte's low bit
-// keeps the blanks. Checks: a text scored against itself has no error;
+// keeps the blanks. Each text is cut to its first kMostChars code points,
+// so that the tables aligned stay small. Checks: a text scored against itself has no error;
 // swapping the texts keeps the count of errors (an edit distance; how it
 // splits into kinds may differ between equally short alignments); the
 // errors are at least the difference of the lengths and at most the longer
@@ -18,13 +19,17 @@
 
 namespace {
 
+constexpr size_t kMostChars = 32;
+
 std::u32string decoded(const std::string& bytes)
 {
     std::u32string text;
     std::string error;
-    if (from_utf8(bytes, &text, &error)) return text;
-    text.clear();
-    for (unsigned char c : bytes) text += static_cast<char32_t>(c);
+    if (!from_utf8(bytes, &text, &error)) {
+        text.clear();
+        for (unsigned char c : bytes) text += static_cast<char32_t>(c);
+    }
+    if (text.size() > kMostChars) text.resize(kMostChars);
     return text;
 }
 

@@ -6,30 +6,29 @@
 
 namespace {
 
+// Each piece grows from its first pixel a row at a time, a whole row's
+// bits at once, until it stops growing.
 int count_pieces(const uint32_t* rows)
 {
-    uint32_t seen[32] = {};
+    uint32_t left[32];
+    for (int y = 0; y < 32; ++y) left[y] = rows[y];
     int pieces = 0;
-    int stack_x[32 * 32], stack_y[32 * 32];
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            if (!((rows[y] >> x) & 1) || ((seen[y] >> x) & 1)) continue;
+        while (left[y] != 0) {
             ++pieces;
-            int top = 0;
-            stack_x[top] = x, stack_y[top] = y, ++top;
-            seen[y] |= uint32_t{1} << x;
-            while (top > 0) {
-                --top;
-                const int cx = stack_x[top], cy = stack_y[top];
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = cx + dx, ny = cy + dy;
-                        if (nx < 0 || ny < 0 || nx >= 32 || ny >= 32) continue;
-                        if (!((rows[ny] >> nx) & 1) || ((seen[ny] >> nx) & 1)) continue;
-                        seen[ny] |= uint32_t{1} << nx;
-                        stack_x[top] = nx, stack_y[top] = ny, ++top;
-                    }
+            uint32_t piece[32] = {};
+            piece[y] = left[y] & (~left[y] + 1);
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (int r = 0; r < 32; ++r) {
+                    uint32_t near = piece[r];
+                    if (r > 0) near |= piece[r - 1];
+                    if (r < 31) near |= piece[r + 1];
+                    const uint32_t reached = (near | near << 1 | near >> 1) & left[r];
+                    if (reached != piece[r]) piece[r] = reached, grew = true;
+                }
             }
+            for (int r = 0; r < 32; ++r) left[r] &= ~piece[r];
         }
     return pieces;
 }
