@@ -84,6 +84,14 @@ protected:
         return text;
     }
 
+    // The text the reader gives for a page, "?" for what it rejects.
+    std::string text_of(const Bitmap& page) const
+    {
+        static PageReading reading;
+        read_page(page, font_, ReadOptions{40}, &reading);
+        return reading_text(reading, "?");
+    }
+
     // The page with room to the right and below for marks drawn in.
     Bitmap with_room(uint32_t right, uint32_t below) const
     {
@@ -180,10 +188,7 @@ TEST_P(OcrpageSmallMarks, SpecksApartOrBetweenLettersAreNoMarks)
     const uint32_t dot_y = static_cast<uint32_t>(layout.lines[0].baseline - 1);
     for (uint32_t dy = 0; dy < 2; ++dy)
         for (uint32_t dx = 0; dx < 2; ++dx) specked.set_ink(dot_x + dx - 1, dot_y + dy);
-    PageReading plain, with_specks;
-    read_page(page_, font_, ReadOptions{40}, &plain);
-    read_page(specked, font_, ReadOptions{40}, &with_specks);
-    EXPECT_EQ(reading_text(with_specks, "?"), reading_text(plain, "?"));
+    EXPECT_EQ(text_of(specked), text_of(page_));
 }
 
 // Specks come in clusters: two ticks together past a line's end, and a
@@ -207,10 +212,7 @@ TEST_P(OcrpageSmallMarks, ClustersOfSpecksAreNoMarks)
     for (int k : {5, 6}) tick(third.box.x1 + k * third.advance, static_cast<uint32_t>(third.box.y0));
     const uint32_t row = page_.height + pitch;
     for (int k : {3, 9}) tick(last.box.x0 + k * last.advance, row);
-    PageReading plain, with_specks;
-    read_page(page_, font_, ReadOptions{40}, &plain);
-    read_page(specked, font_, ReadOptions{40}, &with_specks);
-    EXPECT_EQ(reading_text(with_specks, "?"), reading_text(plain, "?") + "\n");
+    EXPECT_EQ(text_of(specked), text_of(page_) + "\n");
 }
 
 // A picture's rim that the cut broke apart: a blot that no reference comes
@@ -237,10 +239,7 @@ TEST_P(OcrpageSmallMarks, ARaggedRimOfMarksIsNoText)
         fill(x0, x0 + 1.2 * advance * (y - top + 1) / text_height, y);
     const uint32_t thick = std::max<uint32_t>(2, GetParam() / 12);
     for (int k = 2; k < 12; ++k) fill(x0 + k * advance, x0 + k * advance + (k % 3 + 1) * thick, bottom - thick);
-    PageReading plain, with_rim;
-    read_page(page_, font_, ReadOptions{40}, &plain);
-    read_page(rim, font_, ReadOptions{40}, &with_rim);
-    EXPECT_EQ(reading_text(with_rim, "?"), reading_text(plain, "?") + "\n");
+    EXPECT_EQ(text_of(rim), text_of(page_) + "\n");
 }
 
 // A rule drawn under the text, one piece of ink that the layout cuts at
@@ -258,10 +257,7 @@ TEST_P(OcrpageSmallMarks, ARuleDrawnAsOnePieceIsNoText)
     for (uint32_t y = top; y < top + thick; ++y)
         for (uint32_t x = static_cast<uint32_t>(last.box.x0); x < static_cast<uint32_t>(last.box.x1); ++x)
             ruled.set_ink(x, y);
-    PageReading plain, with_rule;
-    read_page(page_, font_, ReadOptions{40}, &plain);
-    read_page(ruled, font_, ReadOptions{40}, &with_rule);
-    EXPECT_EQ(reading_text(with_rule, "?"), reading_text(plain, "?") + "\n");
+    EXPECT_EQ(text_of(ruled), text_of(page_) + "\n");
 }
 
 // A picture's edge that breaks up: a short piece cut at the advance into
@@ -283,10 +279,7 @@ TEST_P(OcrpageSmallMarks, ARuleThatBreaksUpIsNoText)
             for (uint32_t x = rule_end + mark * advance - thick; x < rule_end + mark * advance + thick; ++x)
                 ruled.set_ink(x, y);
     }
-    PageReading plain, with_rule;
-    read_page(page_, font_, ReadOptions{40}, &plain);
-    read_page(ruled, font_, ReadOptions{40}, &with_rule);
-    EXPECT_EQ(reading_text(with_rule, "?"), reading_text(plain, "?") + "\n");
+    EXPECT_EQ(text_of(ruled), text_of(page_) + "\n");
 }
 
 // A picture's wavy edge, one piece of ink, cut at the advance into pieces
@@ -309,10 +302,7 @@ TEST_P(OcrpageSmallMarks, AWavyEdgeInOnePieceIsNoText)
         const uint32_t y = static_cast<uint32_t>(top + swing * (phase < 1 ? phase : 2 - phase));
         for (uint32_t dy = 0; dy < thick + 1; ++dy) wavy.set_ink(x, y + dy);
     }
-    PageReading plain, with_edge;
-    read_page(page_, font_, ReadOptions{40}, &plain);
-    read_page(wavy, font_, ReadOptions{40}, &with_edge);
-    EXPECT_EQ(reading_text(with_edge, "?"), reading_text(plain, "?") + "\n");
+    EXPECT_EQ(text_of(wavy), text_of(page_) + "\n");
 }
 
 // 32 pixels is about the font's own size; 42 is 10 points at 300 dpi, read
