@@ -1,5 +1,7 @@
 #include "tools/ocrpage/line_faces.h"
 
+#include "tools/ocrpage/char_kinds.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -30,10 +32,7 @@ enum class Kind { other, digit, capital, small };
 
 Kind kind_of(char32_t c)
 {
-    if (c >= U'0' && c <= U'9') return Kind::digit;
-    if (c >= U'A' && c <= U'Z') return Kind::capital;
-    if (c >= U'a' && c <= U'z') return Kind::small;
-    return Kind::other;
+    return is_digit(c) ? Kind::digit : is_capital(c) ? Kind::capital : is_small(c) ? Kind::small : Kind::other;
 }
 
 }  // namespace

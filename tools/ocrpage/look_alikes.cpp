@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ocr/ocr.h"
+#include "tools/ocrpage/char_kinds.h"
 #include "tools/ocrpage/popcount_clones.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/recognize_frame.h"
@@ -23,19 +24,9 @@ uint32_t shifted_row(const SampleFrame& f, int32_t y, int32_t dx)
 constexpr int kFarWeight = 16;
 
 
-bool is_digit_code(uint8_t code)
-{
-    return code >= '0' && code <= '9';
-}
-
-bool is_letter_code(uint8_t code)
-{
-    return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
-}
-
 bool other_kinds(uint8_t a, uint8_t b)
 {
-    return (is_digit_code(a) && is_letter_code(b)) || (is_letter_code(a) && is_digit_code(b));
+    return (is_digit(a) && is_letter(b)) || (is_letter(a) && is_digit(b));
 }
 
 // The nearest kMostLookAlikes are kept, nearest first: a face's round

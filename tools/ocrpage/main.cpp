@@ -207,12 +207,7 @@ int read_mode(const Options& o, const std::string& font_path, const std::string&
         // The zones are found among the page's lines as read, with the
         // pairs of the font that was read last (the page's first font when
         // it is the only one).
-        std::vector<std::string> lines;
-        for (size_t at = 0, end; at < text.size(); at = end + 1) {
-            end = text.find('\n', at);
-            if (end == std::string::npos) end = text.size();
-            lines.push_back(text.substr(at, end - at));
-        }
+        const std::vector<std::string> lines = text_lines(text);
         const std::vector<std::vector<bool>> doubtful = doubtful_characters(reading);
         documents = find_mrz(lines, font_confusable_pairs(), &doubtful);
         // Zones that fail their checks, or lines like a zone's that gave

@@ -66,12 +66,7 @@ bool by_structure_alone(const MrzDocument& d)
 
 std::string with_valid_zones_corrected(const std::string& text, const std::vector<std::vector<bool>>& doubtful)
 {
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; at < text.size(); at = end + 1) {
-        end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(at, end - at));
-    }
+    std::vector<std::string> lines = text_lines(text);
     const std::vector<MrzDocument> documents = find_mrz(lines, font_confusable_pairs(), &doubtful);
     bool changed = false;
     for (const MrzDocument& d : documents) {

@@ -114,17 +114,6 @@ std::pair<int, int> merit(const std::vector<MrzDocument>& documents)
     return {valid, passing};
 }
 
-std::vector<std::string> text_lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; at < text.size(); at = end + 1) {
-        end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(at, end - at));
-    }
-    return lines;
-}
-
 struct RegionShape {
     Box box;
     double degrees = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ocr/ocr.h"
+#include "tools/ocrpage/char_kinds.h"
 
 namespace {
 
@@ -86,6 +87,11 @@ constexpr uint32_t kLeastBarCuts = 3;
 // A reading whose error is this high or more: nothing came near.
 constexpr int kNothingNear = 30;
 
+bool reads_as_text(const CharReading& r)
+{
+    return r.how != HowFound::rejected && is_text_character(r.character);
+}
+
 bool is_bar(const PageReading& reading, const PageLine& line)
 {
     const PageLayout& layout = reading.layout;
@@ -94,10 +100,7 @@ bool is_bar(const PageReading& reading, const PageLine& line)
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const CharReading& r = reading.chars[line.first_char + i];
         cuts += layout.chars[line.first_char + i].split;
-        const char32_t ch = r.character;
-        const bool text = (ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z') ||
-                          ch == U'<';
-        letters += r.how != HowFound::rejected && text && r.error < kNothingNear;
+        letters += reads_as_text(r) && r.error < kNothingNear;
     }
     return cuts >= kLeastBarCuts && cuts * 2 >= line.char_count && letters * kMostBarLetters <= line.char_count;
 }
@@ -116,11 +119,8 @@ bool ragged_marks(const PageReading& reading, const PageLine& line)
     bool far = false;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const CharReading& r = reading.chars[line.first_char + i];
-        const char32_t ch = r.character;
         far = far || r.how == HowFound::rejected || r.error >= kNothingNear;
-        letters += r.how != HowFound::rejected &&
-                   ((ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z') ||
-                    ch == U'<');
+        letters += reads_as_text(r);
     }
     return far && letters <= kMostRimLetters && letters * kMostBarLetters <= line.char_count;
 }

@@ -8,6 +8,7 @@
 #include "ocr/ocr.h"
 #include "tools/fonts/character_set.h"
 
+#include "tools/ocrpage/char_kinds.h"
 #include "tools/ocrpage/line_scale.h"
 #include "tools/ocrpage/look_alikes.h"
 #include "tools/ocrpage/median.h"
@@ -401,17 +402,12 @@ int word_leaning(PageReading* reading, const PageLine& line, uint32_t i)
         if (r.how == HowFound::rejected || r.noise) return;
         if (same_drawing_of(&reading->look_alikes, r.record) != kNoRecord) return;
         const char32_t c = r.character;
-        leaning += ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z')) - (c >= U'0' && c <= U'9');
+        leaning += is_letter(c) - is_digit(c);
     };
     for (uint32_t k = i; k > 0 && layout.chars[line.first_char + k].spaces_before == 0; --k) count(k - 1);
     for (uint32_t k = i + 1; k < line.char_count && layout.chars[line.first_char + k].spaces_before == 0; ++k)
         count(k);
     return leaning;
-}
-
-bool is_letter(char32_t c)
-{
-    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
 }
 
 // Characters read as a reference that has look-alikes in the font are

@@ -19,3 +19,14 @@ std::string reading_text(const PageReading& reading, const std::string& reject_m
         [&] { out += '\n'; });
     return out;
 }
+
+std::vector<std::string> text_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+    }
+    return lines;
+}

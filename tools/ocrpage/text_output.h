@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tools/ocrpage/page_reading.h"
 
@@ -11,6 +12,10 @@
 // layout counted them; a rejected character as reject_mark (UTF-8); noise
 // (CharReading::noise) left out, the blanks around it counted again.
 std::string reading_text(const PageReading& reading, const std::string& reject_mark);
+
+// The lines of a text, each without its "\n" (a last line without one
+// counts too).
+std::vector<std::string> text_lines(const std::string& text);
 
 // Calls visit(blanks, reading) for every character printed, in order, and
 // end_line() after each page line: what reading_text writes.

@@ -141,17 +141,8 @@ TEST_P(OcrpageSmallMarks, RuleOfDashesStandsWhereALineOfTextWould)
 // page's reading, the rule aside, has its marks where the text has them.
 TEST_P(OcrpageSmallMarks, CommasPeriodsAndHyphensAmongTextRead)
 {
-    PageReading reading;
-    ReadOptions options;
-    options.reject_above = 40;
-    read_page(page_, font_, options, &reading);
-    const std::string text = reading_text(reading, "?");
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; at < text.size(); at = end + 1) {
-        end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(at, end - at));
-    }
+    const std::string text = text_of(page_);
+    const std::vector<std::string> lines = text_lines(text);
     ASSERT_EQ(lines.size(), kLines.size()) << text;
     for (size_t l = 0; l < kLines.size(); ++l) {
         if (l == 1) continue;
