@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "page_text.h"
+#include "tests/tools/imageio/libpng_fixture.h"
 #include "tools/imageio/page_limits.h"
 #include "tools/imageio/page_sink.h"
 #include "tools/imageio/png_io.h"
@@ -46,32 +47,18 @@ std::string png_of(const Fixture& f, uint32_t seed)
             const uint32_t kind = (y / 3 + static_cast<uint32_t>(i) / 5) % 4;
             rows[y][i] = static_cast<uint8_t>(kind == 0 ? 255 : kind == 1 ? (i * 7 + y * 3) : random());
         }
-    std::vector<png_bytep> pointers(f.height);
-    for (uint32_t y = 0; y < f.height; ++y) pointers[y] = rows[y].data();
-    MemoryOut out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        ADD_FAILURE() << "libpng failed writing the fixture";
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_init_io(png, out.file);
-    png_set_compression_buffer_size(png, f.chunk);
-    png_set_IHDR(png, info, f.width, f.height, f.depth, f.colour,
-                 f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, f.filters);
-    if (f.transparent) {
-        png_color_16 trns {};
-        trns.red = trns.green = trns.blue = trns.gray = 255;
-        png_set_tRNS(png, info, nullptr, 0, &trns);
-    }
-    png_write_info(png, info);
-    png_write_image(png, pointers.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out.bytes();
+    return libpng_file(std::move(rows), [&](png_structp png, png_infop info) {
+        png_set_compression_buffer_size(png, f.chunk);
+        png_set_IHDR(png, info, f.width, f.height, f.depth, f.colour,
+                     f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, f.filters);
+        if (f.transparent) {
+            png_color_16 trns {};
+            trns.red = trns.green = trns.blue = trns.gray = 255;
+            png_set_tRNS(png, info, nullptr, 0, &trns);
+        }
+    });
 }
 
 // What libpng itself makes of the file, as the reading outside the direct

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "page_text.h"
+#include "tests/tools/imageio/libpng_fixture.h"
 #include "tools/imageio/page_limits.h"
 
 namespace {
@@ -45,34 +46,18 @@ std::vector<uint8_t> packed_row(const GreyPng& g, uint32_t y)
 
 std::string png_of(const GreyPng& g)
 {
-    MemoryOut out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
     std::vector<std::vector<uint8_t>> rows(g.height);
-    std::vector<png_bytep> pointers(g.height);
-    if (setjmp(png_jmpbuf(png))) {
-        ADD_FAILURE() << "libpng failed writing the fixture";
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_init_io(png, out.file);
-    png_set_IHDR(png, info, g.width, g.height, g.depth, PNG_COLOR_TYPE_GRAY,
-                 g.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (g.transparent) {
-        png_color_16 trns {};
-        trns.gray = g.trns;
-        png_set_tRNS(png, info, nullptr, 0, &trns);
-    }
-    png_write_info(png, info);
-    for (uint32_t y = 0; y < g.height; ++y) {
-        rows[y] = packed_row(g, y);
-        pointers[y] = rows[y].data();
-    }
-    png_write_image(png, pointers.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out.bytes();
+    for (uint32_t y = 0; y < g.height; ++y) rows[y] = packed_row(g, y);
+    return libpng_file(std::move(rows), [&](png_structp png, png_infop info) {
+        png_set_IHDR(png, info, g.width, g.height, g.depth, PNG_COLOR_TYPE_GRAY,
+                     g.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        if (g.transparent) {
+            png_color_16 trns {};
+            trns.gray = g.trns;
+            png_set_tRNS(png, info, nullptr, 0, &trns);
+        }
+    });
 }
 
 // The colour path as it was for every PNG but 1-bit grey: libpng widens to

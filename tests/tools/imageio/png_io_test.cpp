@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "page_text.h"
+#include "tests/tools/imageio/libpng_fixture.h"
 
 namespace {
 
@@ -50,26 +51,14 @@ TEST(PngIo, WritesOneBitGreyWithInkBlack)
 // directly, for the reader's expansion path.
 std::string grey_alpha_png(uint32_t width, uint32_t height, const std::vector<uint8_t>& ga, bool interlaced)
 {
-    MemoryOut out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        ADD_FAILURE() << "libpng failed writing the fixture";
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_init_io(png, out.file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY_ALPHA,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_bytep> rows(height);
-    std::vector<uint8_t> copy = ga;
-    for (uint32_t y = 0; y < height; ++y) rows[y] = copy.data() + size_t{y} * width * 2;
-    png_write_image(png, rows.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out.bytes();
+    std::vector<std::vector<uint8_t>> rows(height);
+    for (uint32_t y = 0; y < height; ++y)
+        rows[y].assign(ga.begin() + size_t{y} * width * 2, ga.begin() + size_t{y + 1} * width * 2);
+    return libpng_file(std::move(rows), [&](png_structp png, png_infop info) {
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY_ALPHA,
+                     interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+    });
 }
 
 TEST(PngIo, GreyWithAlphaIsLaidOverWhiteThenThresholded)
@@ -88,26 +77,16 @@ TEST(PngIo, GreyWithAlphaIsLaidOverWhiteThenThresholded)
 // One-bit palette PNGs, as some scanners write them: index 0 white, 1 black.
 TEST(PngIo, PaletteIsLookedUpThenThresholded)
 {
-    MemoryOut out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        FAIL() << "libpng failed writing the fixture";
-    }
-    png_init_io(png, out.file);
-    png_set_IHDR(png, info, 10, 1, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
     png_color palette[2] = {{255, 255, 255}, {0, 0, 0}};
-    png_set_PLTE(png, info, palette, 2);
-    png_write_info(png, info);
-    uint8_t row[2] = {0xA0, 0x40};  // indices 1010000001
-    png_write_row(png, row);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    const std::string file = libpng_file({{0xA0, 0x40}}, [&](png_structp png, png_infop info) {  // indices 1010000001
+        png_set_IHDR(png, info, 10, 1, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_PLTE(png, info, palette, 2);
+    });
+    ASSERT_FALSE(file.empty());
     Bitmap page;
     std::string error;
-    ASSERT_TRUE(read_back(out.bytes(), &page, &error)) << error;
+    ASSERT_TRUE(read_back(file, &page, &error)) << error;
     EXPECT_EQ(text_from_page(page), (std::vector<std::string>{"X.X......X"}));
 }
 
