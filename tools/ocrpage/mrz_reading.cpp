@@ -66,6 +66,9 @@ bool by_structure_alone(const MrzDocument& d)
 
 std::string with_valid_zones_corrected(const std::string& text, const std::vector<std::vector<bool>>& doubtful)
 {
+    // Every zone holds fillers; a page without one is left as it is at
+    // once (the font's pairs cost a measurement each).
+    if (text.find('<') == std::string::npos) return text;
     std::vector<std::string> lines = text_lines(text);
     const std::vector<MrzDocument> documents = find_mrz(lines, font_confusable_pairs(), &doubtful);
     bool changed = false;
