@@ -263,7 +263,6 @@ Layout layout_for(const std::vector<std::u32string>& lines)
 // ---- Lines --------------------------------------------------------------
 
 constexpr int kLengthSlack = 2;
-constexpr int kWidths[] = {30, 36, 44};
 
 // A line as it may belong to a zone: blanks gone, its length repaired,
 // its case and look-alikes of "<" settled. Corrections have line 0 until
@@ -330,7 +329,7 @@ bool prepare_line(const std::u32string& raw, const std::vector<bool>* raw_doubt,
     }
     const int length = static_cast<int>(out->text.size());
     out->width = 0;
-    for (int w : kWidths)
+    for (int w : kMrzLineWidths)
         if (std::abs(length - w) <= kLengthSlack) out->width = w;
     if (out->width == 0) return false;
     // Reject marks that go on a run of filler are the run's own (a shaded

@@ -15,6 +15,17 @@
 #include <vector>
 
 enum class MrzFormat { td1, td2, td3, mrv_a, mrv_b };
+
+// The characters a zone's line holds in each format: TD1's 30, TD2's and
+// MRV-B's 36, TD3's and MRV-A's 44.
+constexpr int kMrzLineWidths[] = {30, 36, 44};
+
+constexpr bool is_mrz_line_width(size_t characters)
+{
+    for (int w : kMrzLineWidths)
+        if (characters == static_cast<size_t>(w)) return true;
+    return false;
+}
 // "TD1", "TD2", "TD3", "MRV-A" or "MRV-B".
 const char* mrz_format_name(MrzFormat format);
 

@@ -12,6 +12,7 @@
 #include "tools/ocrpage/line_scale.h"
 #include "tools/ocrpage/look_alikes.h"
 #include "tools/ocrpage/median.h"
+#include "tools/ocrpage/mrz.h"
 #include "tools/ocrpage/noise.h"
 #include "tools/ocrpage/scale.h"
 #include "tools/ocrpage/twins.h"
@@ -442,7 +443,7 @@ constexpr uint32_t kLeastFillerRun = 4;
 // a run of three fillers: a zone, whose alphabet has no hyphen.
 bool zone_like(const PageLayout& layout, const PageLine& line, const CharReading* r)
 {
-    if (line.char_count != 30 && line.char_count != 36 && line.char_count != 44) return false;
+    if (!is_mrz_line_width(line.char_count)) return false;
     uint32_t run = 0, longest = 0;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         if (i > 0 && layout.chars[line.first_char + i].spaces_before > 0) return false;
