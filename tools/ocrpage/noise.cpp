@@ -11,8 +11,9 @@ namespace {
 // A small mark (under a third of its line's text height either way) that
 // nothing came near is a speck of toner or dust, not a character to mark
 // as unread; so is one read as a small mark of the font (a quote, a
-// period) that it fills less than half of either way: the measurement
-// forgives a pixel all round, and a speck fits inside a backquote.
+// period, a hyphen) that it fills less than half of across or down: the
+// measurement forgives a pixel all round, a speck fits inside a backquote,
+// and a square speck comes nearest a hyphen.
 bool small_mark(const Box& b, double text_height);
 
 bool speck_of(const CharReading& r, const Box& b, double text_height)
@@ -20,7 +21,7 @@ bool speck_of(const CharReading& r, const Box& b, double text_height)
     if (!small_mark(b, text_height)) return false;
     if (r.how == HowFound::rejected) return true;
     const ReferenceRecord& ref = ocr_record(r.record);
-    return b.height() * r.scale * 2 < ref.ink_height && b.width() * r.scale * 2 < ref.ink_width;
+    return b.height() * r.scale * 2 < ref.ink_height || b.width() * r.scale * 2 < ref.ink_width;
 }
 
 // A small mark standing apart at either end of a line, this many blanks

@@ -171,7 +171,9 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
             const uint16_t* twins = nullptr;
             const bool sure = confident(r, c);
             const uint16_t slot = r.how == HowFound::rejected ? r.nearest : r.record;
-            if (slot == kNoRecord || c.split || (!sure && r.how == HowFound::accepted)) continue;
+            // A speck read as a period or a hyphen would teach its code the
+            // speck's shape.
+            if (slot == kNoRecord || c.split || r.noise || (!sure && r.how == HowFound::accepted)) continue;
             if (twins_of(&reading->twins, slot, &twins) != 0) continue;
             const bool nearest = !sure;
             const SampleFrame frame =

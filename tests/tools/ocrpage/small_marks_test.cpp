@@ -182,6 +182,27 @@ TEST_P(OcrpageSmallMarks, SpecksApartOrBetweenLettersAreNoMarks)
     EXPECT_EQ(text_of(specked), text_of(page_));
 }
 
+// A square speck in the blank between two words, at a hyphen's height,
+// comes nearest a hyphen; but a hyphen is far longer than it is tall, and
+// a mark under half of its reference's ink either way is no hyphen.
+TEST_P(OcrpageSmallMarks, ASquareSpeckInABlankIsNoHyphen)
+{
+    PageLayout layout;
+    layout_page(page_, &layout);
+    ASSERT_EQ(layout.lines.size(), kLines.size());
+    const double text_height = line_text_heights(layout)[0];
+    const uint32_t side = static_cast<uint32_t>(std::lround(text_height / 8));
+    Bitmap specked = with_room(0, 0);
+    // In the blank after "Invoice", its seventh mark, at a hyphen's height.
+    const PageLine& first = layout.lines[0];
+    const PageChar& e = layout.chars[first.first_char + 6];
+    const uint32_t x = static_cast<uint32_t>(e.box.x1 + first.advance / 3);
+    const uint32_t top = static_cast<uint32_t>(first.baseline - text_height / 3);
+    for (uint32_t y = top; y < top + side; ++y)
+        for (uint32_t dx = 0; dx < side; ++dx) specked.set_ink(x + dx, y);
+    EXPECT_EQ(text_of(specked), text_of(page_));
+}
+
 // Specks come in clusters: two ticks together past a line's end, and a
 // row of two specks under the text, which the layout takes for a line of
 // its own (it stays, empty).
