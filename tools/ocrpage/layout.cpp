@@ -33,7 +33,8 @@ long round_half_away(double v)
 
 // The typical height of the page's components: the median of their heights
 // with each component weighted by its ink, so that thousands of noise pixels
-// do not outweigh the characters. A component spanning half the page
+// do not outweigh the characters, and the smallest left out while anything
+// else is. A component spanning half the page
 // across or down while four times as tall as the median component (the
 // dark table around a photographed card, a black band along a copy's edge)
 // is no candidate while anything else is: its ink would outweigh all the
@@ -45,12 +46,13 @@ int32_t weighted_median_height(const PageInk& ink, uint32_t page_width, uint32_t
     const double typical = median(plain);
     std::vector<std::pair<int32_t, uint32_t>> heights;
     uint64_t total = 0;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
         for (const Component& c : ink.components) {
             const bool spans = (static_cast<uint64_t>(c.box.height()) * 2 > page_height ||
                                 static_cast<uint64_t>(c.box.width()) * 2 > page_width) &&
                                c.box.height() > 4 * typical;
-            if (spans && pass == 0) continue;
+            if ((spans || c.pixels < kLeastInkForHeight) && pass == 0) continue;
+            if (spans && pass == 1) continue;
             heights.push_back({c.box.height(), c.pixels});
             total += c.pixels;
         }

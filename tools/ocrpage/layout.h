@@ -76,6 +76,12 @@ void layout_page(const Bitmap& page, PageLayout* layout, const PageInk* found = 
 // only its columns) in a bitmap the size of its box.
 Bitmap character_ink(const PageLayout& layout, const PageChar& c);
 
+// Components of fewer pixels do not count towards a page's typical
+// height: on a sparse page with salt-and-pepper noise the noise, weighed by
+// its ink, can outweigh the text, and noise clumps this large are rare
+// (well under one a page at 4 % noise).
+constexpr uint32_t kLeastInkForHeight = 8;
+
 // True when a component of this size and ink is a speck on a page whose
 // typical component is ink_height rows tall.
 bool is_speck(const Component& c, int32_t ink_height);

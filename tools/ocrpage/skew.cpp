@@ -23,12 +23,6 @@ constexpr double kFarthestFit = 0.05;
 // Fewer bottoms than this, or a pile-up weaker than this, is no text.
 constexpr uint32_t kFewestBottoms = 6;
 constexpr double kWeakest = 2.0;
-// Components of fewer pixels do not count towards the typical height: on a
-// sparse page with salt-and-pepper noise the noise, weighed by its ink as
-// the layout weighs it, can outweigh the text, and noise clumps this large
-// are rare (well under one a page at 4 % noise).
-constexpr uint32_t kLeastInkForHeight = 8;
-
 // The median height of the components of at least kLeastInkForHeight
 // pixels, each weighted by its ink; 0 when there are none.
 int32_t typical_height(const PageInk& ink)

@@ -413,3 +413,21 @@ TEST(OcrpageLayout, BaselineWhereTheFullHeightCharactersEnd)
     EXPECT_EQ(layout.lines[0].char_count, 48u);
     EXPECT_EQ(layout.lines[0].baseline, static_cast<int32_t>(baseline));
 }
+
+// A sparse page under salt-and-pepper noise: 4 % of its pixels inked at
+// random outweigh its one short line many times over, but each grain is a
+// pixel or a few, and the page's typical height is still its text's.
+TEST(OcrpageLayout, NoiseOutweighingTheTextLeavesItsHeight)
+{
+    Bitmap page(1200, 1200);
+    for (uint32_t i = 0; i < 20; ++i) block(page, 100 + i * kPitch, 600);
+    std::mt19937 random(4);
+    std::uniform_int_distribution<uint32_t> any(0, 1200 * 1200 - 1);
+    for (uint32_t k = 0; k < 1200 * 1200 / 25; ++k) {
+        const uint32_t at = any(random);
+        page.set_ink(at % 1200, at / 1200);
+    }
+    static PageLayout layout;
+    layout_page(page, &layout);
+    EXPECT_NEAR(layout.ink_height, 20, 1);
+}
