@@ -80,10 +80,14 @@ bool without_a_cell(const PageLayout& layout, const PageLine& line, uint32_t i, 
 // word's letters into one piece, but they read as letters that references
 // came near (and the fillers of a travel document's zone as "<"). A
 // picture's edge may break into a few pieces towards its end, so the cuts
-// need only begin the line and make half of it.
+// need only begin the line and make half of it. A picture's ragged rim may
+// be cut into pieces that come near a "w" or an "a" often enough; but then
+// many others come near nothing, where the cut pieces of blurred words all
+// come near their letters.
 constexpr uint32_t kLeastBarPieces = 6;
 constexpr uint32_t kMostBarLetters = 3;  // one piece in this many may read as a letter or digit
 constexpr uint32_t kLeastBarCuts = 3;
+constexpr uint32_t kFarPiecesOfABar = 4;  // one piece in this many, near nothing, makes a bar
 
 // A reading whose error is this high or more: nothing came near.
 constexpr int kNothingNear = 30;
@@ -93,17 +97,21 @@ bool reads_as_text(const CharReading& r)
     return r.how != HowFound::rejected && is_text_character(r.character);
 }
 
+bool nothing_near(const CharReading& r) { return r.how == HowFound::rejected || r.error >= kNothingNear; }
+
 bool is_bar(const PageReading& reading, const PageLine& line)
 {
     const PageLayout& layout = reading.layout;
     if (line.char_count < kLeastBarPieces || !layout.chars[line.first_char].split) return false;
-    uint32_t letters = 0, cuts = 0;
+    uint32_t letters = 0, cuts = 0, far = 0;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const CharReading& r = reading.chars[line.first_char + i];
         cuts += layout.chars[line.first_char + i].split;
-        letters += reads_as_text(r) && r.error < kNothingNear;
+        letters += reads_as_text(r) && !nothing_near(r);
+        far += nothing_near(r);
     }
-    return cuts >= kLeastBarCuts && cuts * 2 >= line.char_count && letters * kMostBarLetters <= line.char_count;
+    return cuts >= kLeastBarCuts && cuts * 2 >= line.char_count &&
+           (letters * kMostBarLetters <= line.char_count || far * kFarPiecesOfABar >= line.char_count);
 }
 
 // What is left of a picture's edge where the cut broke it apart (a
@@ -120,7 +128,7 @@ bool ragged_marks(const PageReading& reading, const PageLine& line)
     bool far = false;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const CharReading& r = reading.chars[line.first_char + i];
-        far = far || r.how == HowFound::rejected || r.error >= kNothingNear;
+        far = far || nothing_near(r);
         letters += reads_as_text(r);
     }
     return far && letters <= kMostRimLetters && letters * kMostBarLetters <= line.char_count;

@@ -169,10 +169,40 @@ InkAndPaper ink_and_paper_of(const GreyStats& stats)
 // middle they keep their width. On a page of three greys (ink, a printed
 // picture or pattern, paper) the picture lies above the ink's darkest
 // tenth and most of it stays paper.
+//
+// A picture whose own grey lies about midway (a portrait's face on a
+// passport's page) would be cut there along its soft edges, into specks and
+// rims among the text. Such a picture makes a hump of the histogram about
+// the midway: many times as common as the rarest grey between it and the
+// ink and between it and the paper, and a share of the page that the edges
+// of strokes, which run evenly from ink to paper, never reach. The cut then
+// moves down to that rarest grey towards the ink.
+constexpr int kGreySpread = 4;                     // greys each side summed into one grey's count
+constexpr uint64_t kPictureAtTheMiddle = 8;        // how many times as common
+constexpr double kLeastPictureShare = 0.005;       // of the page's pixels
+
 int ink_and_paper(const GreyStats& stats)
 {
     const InkAndPaper g = ink_and_paper_of(stats);
-    return std::clamp((g.ink + g.paper + 1) / 2, 1, 255);
+    const int middle = std::clamp((g.ink + g.paper + 1) / 2, 1, 255);
+    const auto near = [&](int v) {
+        uint64_t n = 0;
+        for (int k = std::max(0, v - kGreySpread); k <= std::min(255, v + kGreySpread); ++k)
+            n += stats.histogram[static_cast<size_t>(k)];
+        return n;
+    };
+    const int quarter = (g.paper - g.ink) / 4;
+    int rarest = middle, rarest_above = middle;
+    for (int v = g.ink + quarter; v < middle; ++v)
+        if (near(v) < near(rarest)) rarest = v;
+    for (int v = middle + 1; v <= g.paper - quarter; ++v)
+        if (near(v) < near(rarest_above)) rarest_above = v;
+    uint64_t pixels = 0;
+    for (uint64_t n : stats.histogram) pixels += n;
+    const uint64_t hump = near(middle);
+    const bool picture = hump > kPictureAtTheMiddle * near(rarest) && hump > kPictureAtTheMiddle * near(rarest_above) &&
+                         static_cast<double>(hump) >= kLeastPictureShare * static_cast<double>(pixels);
+    return picture ? std::max(rarest, 1) : middle;
 }
 
 // A blurred page, or one over a printed pattern: more than kSoftShare of

@@ -307,6 +307,35 @@ TEST(OcrpagePipeline, TheCutEachKindOfGreyPageTakes)
 }
 
 
+// A soft page with a portrait beside its text whose grey, speckled as a
+// scan's is, lies midway between the ink and the paper: cut there it would
+// break into specks and rims along the text's lines. The cut goes below
+// the portrait's grey, and the text reads as without it.
+TEST(OcrpagePipeline, APortraitOfTheMiddleGreyStaysPaper)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const Greymap text = grey_of(render(kText, 42), 60, 2);
+    const uint32_t beside = text.height;
+    PageImage image;
+    image.grey_source = true;
+    image.grey = Greymap(text.width + beside, text.height);
+    for (uint32_t y = 0; y < text.height; ++y) std::copy_n(text.row(y), text.width, image.grey.row(y) + beside);
+    // The portrait's grey where the page without it is cut.
+    const Read plain = read_image(image);
+    ASSERT_EQ(plain.notes.binarization, "ink_and_paper");
+    const int middle = plain.notes.threshold;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> grain(-8, 8);
+    const double r = beside * 0.3, c = beside / 2.0;
+    for (uint32_t y = 0; y < text.height; ++y)
+        for (uint32_t x = 0; x < beside; ++x)
+            if (std::hypot(x - c, y - c) < r) image.grey.row(y)[x] = static_cast<uint8_t>(middle + grain(random));
+    const Read read = read_image(image);
+    EXPECT_EQ(read.notes.binarization, "ink_and_paper");
+    EXPECT_LT(read.notes.threshold, middle - 8);
+    EXPECT_LE(cer(read.text, kText), 0.5) << read.text;
+}
+
 // Where the filler is cut flatter than the font's and stands on the page
 // in numbers, the heights of its many instances, which do not follow the
 // font's, are left out of the fit that tells "0" from "O".
