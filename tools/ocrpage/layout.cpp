@@ -371,7 +371,21 @@ int32_t baseline_of(const std::vector<Group>& groups, double slope)
     int32_t tall_mode = baseline, tall_most = 0;
     for (const auto& [row, count] : tall_bottoms)
         if (count > tall_most) tall_mode = row, tall_most = count;
-    if (tall_most >= 3 && tall_mode > baseline && tall_mode <= mode + line.height() * 35 / 100) baseline = tall_mode;
+    // Only where more of them end there (with the row under it) than about
+    // the baseline found, a row either way: a line of small letters with
+    // many descenders has its tall letters' bottoms at the baseline split
+    // over two rows, and the descenders' all on one.
+    const auto tall_in = [&](int32_t from, int32_t to) {
+        int32_t n = 0;
+        for (int32_t r = from; r <= to; ++r) {
+            const auto it = tall_bottoms.find(r);
+            if (it != tall_bottoms.end()) n += it->second;
+        }
+        return n;
+    };
+    if (tall_most >= 3 && tall_mode > baseline && tall_mode <= mode + line.height() * 35 / 100 &&
+        tall_in(tall_mode, tall_mode + 1) > tall_in(baseline - 1, std::min(baseline + 1, tall_mode - 1)))
+        baseline = tall_mode;
     return baseline;
 }
 

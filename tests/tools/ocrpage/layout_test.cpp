@@ -431,3 +431,27 @@ TEST(OcrpageLayout, NoiseOutweighingTheTextLeavesItsHeight)
     layout_page(page, &layout);
     EXPECT_NEAR(layout.ink_height, 20, 1);
 }
+
+// A line of small letters with many descenders: the letters end on the
+// baseline or a row above it (as round and flat bottoms come out of a
+// scan), the descenders all a third of the height lower. Counted row by
+// row the descenders are the most of the tall characters, but not against
+// the tall letters about the baseline.
+TEST(OcrpageLayout, DescendersAllOnOneRowLeaveTheBaseline)
+{
+    Bitmap page(1200, 120);
+    const uint32_t baseline = 60;
+    uint32_t cell = 0;
+    const auto letter = [&](uint32_t top, uint32_t bottom) {
+        fill(page, 10 + cell * kPitch + 3, top, 10, bottom - top + 1);
+        ++cell;
+    };
+    for (int i = 0; i < 10; ++i) letter(baseline - 18, baseline - (i % 2));      // x-height letters
+    for (int i = 0; i < 10; ++i) letter(baseline - 26, baseline - (i % 2));      // ascenders
+    for (int i = 0; i < 8; ++i) letter(baseline - 18, baseline + 8);             // descenders
+    static PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_GE(layout.lines[0].baseline, static_cast<int32_t>(baseline) - 1);
+    EXPECT_LE(layout.lines[0].baseline, static_cast<int32_t>(baseline));
+}
