@@ -439,18 +439,33 @@ void decide_look_alikes(PageReading* reading, const FontGeometry& font)
 
 constexpr uint32_t kLeastFillerRun = 4;
 
-// A line of a zone's length (30, 36 or 44 characters), no blank in it and
-// a run of three fillers: a zone, whose alphabet has no hyphen.
+// What a filler cut flatter than the font's is read as: a hyphen, or
+// an equals sign where its two strokes stand apart.
+bool flat_filler(const CharReading& r)
+{
+    return r.how != HowFound::rejected && (r.character == U'-' || r.character == U'=');
+}
+
+// A zone's lines hold letters and digits; a rule of dashes does not.
+constexpr uint32_t kLeastZoneSymbols = 5;
+
+// A line of a zone's length (30, 36 or 44 characters), no blank in it,
+// letters and digits, and a run of three fillers, or of flat marks where
+// a flatter cut's fillers were all read so: a zone, whose alphabet has no
+// hyphen and no equals sign.
 bool zone_like(const PageLayout& layout, const PageLine& line, const CharReading* r)
 {
     if (!is_mrz_line_width(line.char_count)) return false;
-    uint32_t run = 0, longest = 0;
+    uint32_t run = 0, longest = 0, flat_run = 0, longest_flat = 0, symbols = 0;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         if (i > 0 && layout.chars[line.first_char + i].spaces_before > 0) return false;
         run = r[i].character == U'<' ? run + 1 : 0;
+        flat_run = r[i].character == U'<' || flat_filler(r[i]) ? flat_run + 1 : 0;
         longest = std::max(longest, run);
+        longest_flat = std::max(longest_flat, flat_run);
+        symbols += r[i].how != HowFound::rejected && (is_letter(r[i].character) || is_digit(r[i].character));
     }
-    return longest >= 3;
+    return longest >= 3 || (longest_flat >= kLeastFillerRun && symbols >= kLeastZoneSymbols);
 }
 
 void decide_filler_runs(PageReading* reading)
@@ -462,7 +477,7 @@ void decide_filler_runs(PageReading* reading)
         CharReading* r = reading->chars.data() + line.first_char;
         const PageChar* c = layout.chars.data() + line.first_char;
         const auto in_run = [&](uint32_t k) {
-            return r[k].how != HowFound::rejected && (r[k].character == U'<' || r[k].character == U'-');
+            return r[k].how != HowFound::rejected && (r[k].character == U'<' || flat_filler(r[k]));
         };
         for (uint32_t first = 0; first < line.char_count;) {
             if (!in_run(first)) {
@@ -474,13 +489,13 @@ void decide_filler_runs(PageReading* reading)
                 fillers += r[end++].character == U'<';
             if (end - first >= kLeastFillerRun && fillers >= 2)
                 for (uint32_t k = first; k < end; ++k)
-                    if (r[k].character == U'-') take_reference(&r[k], filler);
+                    if (flat_filler(r[k])) take_reference(&r[k], filler);
             first = end;
         }
         // With its runs mended, a line may show itself a zone's.
         if (zone_like(layout, line, r))
             for (uint32_t k = 0; k < line.char_count; ++k)
-                if (r[k].character == U'-') take_reference(&r[k], filler);
+                if (flat_filler(r[k])) take_reference(&r[k], filler);
     }
 }
 

@@ -1,5 +1,5 @@
 // A run of a zone's fillers in which a flat, light cut's "<" measured as
-// a hyphen: the hyphens in it are fillers; hyphens elsewhere stay.
+// a hyphen or an equals sign: those in it are fillers; elsewhere they stay.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +70,14 @@ TEST(FillerRuns, HyphensAmongFillersAreFillers)
         {"REF-9370C-01BO-CB5WT-27OCT28-X", "REF-9370C-01BO-CB5WT-27OCT28-X"},  // no filler run
         // Its run mended first, a line shows itself a zone's.
         {"P<LSOOSBORNE-OBI-<LUIS-JOHN<-<-<-<-<-<-<-<-<", "P<LSOOSBORNE<OBI<<LUIS<JOHN<<<<<<<<<<<<<<<<<"},
+        // A flatter cut's fillers all read as equals signs, or as hyphens
+        // and equals signs: a line of a zone's length all the same.
+        {"I=BOLOSBORNE==JOHN==================", "I<BOLOSBORNE<<JOHN<<<<<<<<<<<<<<<<<<"},
+        {"4311256=3403266FRA=-=-=-=-=-=0", "4311256<3403266FRA<<<<<<<<<<<0"},
+        {"NLD=<=<=<=4", "NLD<<<<<<<4"},
+        // A rule of equals signs of a zone's length, and an equation.
+        {"==============================", "=============================="},
+        {"A=B", "A=B"},
     };
     for (const auto& c : cases) EXPECT_EQ(after_filler_runs(c.read), c.taken) << c.read;
 }
