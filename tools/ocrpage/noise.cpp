@@ -135,15 +135,21 @@ bool ragged_marks(const PageReading& reading, const PageLine& line)
 }
 
 // A line of no more than a few small marks and nothing else is a copy's
-// specks that the layout found in a row.
+// specks that the layout found in a row; so is a line of more, scattered
+// up and down over more than a third of the text's height (the grain of a
+// picture's rim). A row of periods or dashes keeps to one height.
 constexpr uint32_t kMostSpecksInARow = 3;
 
 bool only_specks(const PageLayout& layout, const PageLine& line, double text_height)
 {
-    if (line.char_count > kMostSpecksInARow) return false;
-    for (uint32_t i = 0; i < line.char_count; ++i)
-        if (!small_mark(layout.chars[line.first_char + i].box, text_height)) return false;
-    return true;
+    int32_t highest = INT32_MAX, lowest = INT32_MIN;
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        const Box& b = layout.chars[line.first_char + i].box;
+        if (!small_mark(b, text_height)) return false;
+        highest = std::min(highest, b.y1);
+        lowest = std::max(lowest, b.y1);
+    }
+    return line.char_count <= kMostSpecksInARow || (lowest - highest) * 3 > text_height;
 }
 
 }  // namespace

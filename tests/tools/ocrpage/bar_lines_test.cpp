@@ -1,7 +1,7 @@
-// Lines that are one piece of ink cut at the advance: a rule or a
-// picture's rim is no text, the cut pieces of a blurred word are. Each
-// reading is set by hand, so that the rule meets exactly the pieces the
-// table names.
+// Lines that are no text: one piece of ink cut at the advance into a rule
+// or a picture's rim (the cut pieces of a blurred word are text), and rows
+// of specks. Each reading is set by hand, so that the rules meet exactly
+// the pieces the tables name.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +62,55 @@ TEST(BarLines, ACutLineIsTextWhileItsPiecesComeNearLetters)
         PageReading reading = cut_line(c.pieces);
         mark_noise(&reading, {kHeight});
         for (const CharReading& r : reading.chars) EXPECT_EQ(r.noise, c.bar);
+    }
+}
+
+// A row of small marks read as quotes and periods, each a blank from the
+// next, their bottoms `drops` rows below the row's top one.
+PageReading row_of_marks(const std::vector<int32_t>& drops)
+{
+    PageReading reading;
+    PageLine line;
+    line.advance = kAdvance;
+    line.char_count = static_cast<uint32_t>(drops.size());
+    for (size_t i = 0; i < drops.size(); ++i) {
+        PageChar c;
+        const int32_t x = static_cast<int32_t>(2 * i) * kAdvance;
+        c.box = {x, drops[i], x + 4, drops[i] + 4};
+        c.spaces_before = i == 0 ? 0 : 1;
+        line.box.add(c.box);
+        reading.layout.chars.push_back(c);
+        CharReading r;
+        r.record = 0;
+        r.how = HowFound::accepted;
+        r.error = 10;
+        r.code = r.character = drops[i] < 6 ? '`' : '.';
+        reading.chars.push_back(r);
+    }
+    reading.layout.lines.push_back(line);
+    reading.lines.push_back(LineReading{kHeight, 1.0, 0});
+    return reading;
+}
+
+TEST(SpeckRows, ARowOfMarksIsTextWhileItKeepsToOneHeight)
+{
+    const struct {
+        const char* what;
+        std::vector<int32_t> drops;
+        bool specks;
+    } cases[] = {
+        {"periods on one row", {20, 20, 21, 20, 20, 21, 20}, false},
+        {"quotes a row apart", {0, 1, 0, 1, 0, 1, 0}, false},
+        {"a third of the height", {0, 5, 10, 5, 0, 10, 0}, false},
+        {"over a third", {0, 5, 11, 5, 0, 11, 0}, true},
+        {"a rim's grain", {22, 27, 3, 0, 26, 12, 8}, true},
+        {"three on one row", {20, 20, 20}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageReading reading = row_of_marks(c.drops);
+        mark_noise(&reading, {kHeight});
+        for (const CharReading& r : reading.chars) EXPECT_EQ(r.noise, c.specks);
     }
 }
 
