@@ -1,7 +1,10 @@
 #include "tools/ocrpage/noise.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ocr/ocr.h"
 #include "tools/ocrpage/char_kinds.h"
@@ -152,19 +155,96 @@ bool only_specks(const PageLayout& layout, const PageLine& line, double text_hei
     return line.char_count <= kMostSpecksInARow || (lowest - highest) * 3 > text_height;
 }
 
+// The rows of the tallest piece of ink of a character.
+int32_t tallest_piece(const PageLayout& layout, const PageChar& c)
+{
+    int32_t tallest = 0;
+    for (uint32_t p = c.first_part; p < c.first_part + c.part_count && p < layout.parts.size(); ++p) {
+        const uint32_t n = layout.parts[p];
+        if (n < layout.ink.components.size()) tallest = std::max(tallest, layout.ink.components[n].box.height());
+    }
+    return tallest;
+}
+
+// A mark read as one of the font's small marks (a quote, a period, a
+// hyphen) whose tallest piece of ink stands more than twice as tall as it,
+// and a pixel more each way: a streak of a copy, not the mark. (A mark
+// with a speck over it is read for the mark.)
+bool streak_of(const CharReading& r, const PageLayout& layout, const PageChar& c, double text_height)
+{
+    if (r.how == HowFound::rejected) return false;
+    const ReferenceRecord& ref = ocr_record(r.record);
+    if (ref.ink_height == 0 || ref.ink_height * r.scale * 3 >= text_height) return false;
+    return tallest_piece(layout, c) * r.scale > 2.0 * ref.ink_height + 2;
+}
+
+// The page's periods, read with no doubt, have a size of their own in each
+// face and size of its text; a mark read as a period with under two fifths
+// of their box is a copy's speck (at 200 dpi a period worn by a pixel keeps
+// nearly half). Taken from kLeastPeriods or more, on lines of the same
+// face and a text height within kSameSize of the line's.
+constexpr size_t kLeastPeriods = 3;
+constexpr double kPeriodsToASpeck = 2.5;
+constexpr int kSurePeriodError = 2;
+constexpr double kSameSize = 0.15;
+
+struct SurePeriod {
+    double text_height;
+    uint8_t font;
+    double area;
+};
+
+std::vector<SurePeriod> sure_periods(const PageReading& reading)
+{
+    std::vector<SurePeriod> periods;
+    const PageLayout& layout = reading.layout;
+    for (size_t l = 0; l < layout.lines.size() && l < reading.lines.size(); ++l) {
+        const PageLine& line = layout.lines[l];
+        for (uint32_t i = line.first_char; i < line.first_char + line.char_count; ++i) {
+            const CharReading& r = reading.chars[i];
+            if (r.how != HowFound::accepted || r.character != U'.' || r.error > kSurePeriodError) continue;
+            const Box& b = layout.chars[i].box;
+            periods.push_back({reading.lines[l].text_height, reading.lines[l].font,
+                               static_cast<double>(b.width()) * b.height()});
+        }
+    }
+    return periods;
+}
+
+// The median box of the sure periods of lines like this one; 0 for too few.
+double periods_box(const std::vector<SurePeriod>& periods, const LineReading& line)
+{
+    std::vector<double> areas;
+    for (const SurePeriod& p : periods)
+        if (p.font == line.font && std::abs(p.text_height - line.text_height) <= kSameSize * line.text_height)
+            areas.push_back(p.area);
+    if (areas.size() < kLeastPeriods) return 0;
+    std::nth_element(areas.begin(), areas.begin() + static_cast<std::ptrdiff_t>(areas.size() / 2), areas.end());
+    return areas[areas.size() / 2];
+}
+
+bool under_a_period(const CharReading& r, const Box& b, double period_box)
+{
+    return r.how != HowFound::rejected && r.character == U'.' &&
+           static_cast<double>(b.width()) * b.height() * kPeriodsToASpeck < period_box;
+}
+
 }  // namespace
 
 void mark_noise(PageReading* reading, const std::vector<double>& heights)
 {
     const PageLayout& layout = reading->layout;
+    const std::vector<SurePeriod> periods = sure_periods(*reading);
     for (size_t l = 0; l < layout.lines.size(); ++l) {
         const PageLine& line = layout.lines[l];
+        const double period_box = l < reading->lines.size() ? periods_box(periods, reading->lines[l]) : 0;
         const bool bar = is_bar(*reading, line) || only_specks(layout, line, heights[l]) ||
                          ragged_marks(*reading, line);
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
-            r.noise = bar || speck_of(r, layout.chars[line.first_char + i].box, heights[l]) ||
-                      stray_at_an_end(layout, line, i, heights[l]) ||
+            const Box& b = layout.chars[line.first_char + i].box;
+            r.noise = bar || speck_of(r, b, heights[l]) || streak_of(r, layout, layout.chars[line.first_char + i], heights[l]) ||
+                      under_a_period(r, b, period_box) || stray_at_an_end(layout, line, i, heights[l]) ||
                       without_a_cell(layout, line, i, heights[l]);
         }
     }
