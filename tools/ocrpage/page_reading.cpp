@@ -394,20 +394,24 @@ void decide_by_pieces(PageReading* reading, const FontGeometry& font)
 
 // How the word around character i of a line leans: the letters in it
 // less its digits, the character itself and others drawn alike left out.
-int word_leaning(PageReading* reading, const PageLine& line, uint32_t i)
+// *unanimous, when given, is set when the word has such characters and all
+// are of one kind.
+int word_leaning(PageReading* reading, const PageLine& line, uint32_t i, bool* unanimous = nullptr)
 {
     const PageLayout& layout = reading->layout;
-    int leaning = 0;
+    int leaning = 0, counted = 0;
     const auto count = [&](uint32_t k) {
         const CharReading& r = reading->chars[line.first_char + k];
         if (r.how == HowFound::rejected || r.noise) return;
         if (same_drawing_of(&reading->look_alikes, r.record) != kNoRecord) return;
         const char32_t c = r.character;
         leaning += is_letter(c) - is_digit(c);
+        counted += is_letter(c) || is_digit(c);
     };
     for (uint32_t k = i; k > 0 && layout.chars[line.first_char + k].spaces_before == 0; --k) count(k - 1);
     for (uint32_t k = i + 1; k < line.char_count && layout.chars[line.first_char + k].spaces_before == 0; ++k)
         count(k);
+    if (unanimous != nullptr) *unanimous = counted >= 1 && std::abs(leaning) == counted;
     return leaning;
 }
 
@@ -422,6 +426,15 @@ void decide_look_alikes(PageReading* reading, const FontGeometry& font)
         if (look_alikes_of(&reading->look_alikes, r.record, &others) == 0) return;
         const SampleFrame frame = frame_on_its_line(reading->layout, line, c, r.scale, font.baseline_row);
         uint16_t slot = look_alike_by_pixels(&reading->look_alikes, r.record, frame);
+        // Between two drawn alike the frame's pixels tell a face's noise
+        // more than its shape: a word all of letters or all of digits
+        // around it says which it is ("ba1ance" is "balance").
+        const uint16_t drawn_alike = same_drawing_of(&reading->look_alikes, r.record);
+        bool unanimous = false;
+        if (slot == drawn_alike && drawn_alike != kNoRecord) {
+            const int leaning = word_leaning(reading, line, i, &unanimous);
+            if (unanimous && (leaning > 0) == is_letter(r.character)) return;
+        }
         if (slot == r.record) {
             const uint16_t alike = same_drawing_of(&reading->look_alikes, r.record);
             if (alike == kNoRecord) return;

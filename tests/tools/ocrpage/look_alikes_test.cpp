@@ -23,6 +23,7 @@ namespace {
 
 const char* const kDejaVuMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 const char* const kNimbusMono = "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf";
+const char* const kNimbusMonoBold = "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Bold.otf";
 
 void prepare(const char* font, FontGeometry* geometry)
 {
@@ -140,38 +141,44 @@ TEST(OcrpageLookAlikes, DejaVuMonoDigitsAndCapitalsRead)
 }
 
 // Nimbus Mono's "l" and "1", built into a font at 32 pixels as fontbuild
-// builds it, are one drawing: the word they stand in decides.
+// builds it, are one drawing: the word they stand in decides. In the bold
+// cut the frame's pixels of a printed "l" come nearer the "1" than its own
+// reference, but a word of letters keeps it a letter.
 TEST(OcrpageLookAlikes, LettersAndDigitsDrawnAlikeGoByTheirWord)
 {
-    if (access(kNimbusMono, R_OK) != 0) GTEST_SKIP();
-    ocr = OcrEngine{};
-    std::string error;
-    BuildRequest request;
-    request.font_path = kNimbusMono;
-    ASSERT_TRUE(parse_character_set(kPrintableAscii, &request.characters, &error)) << error;
-    BuildResult built;
-    ASSERT_TRUE(build_font(request, &built, &error)) << error;
-    FontGeometry geometry;
-    ASSERT_TRUE(prepare_loaded_font({}, &geometry, &error)) << error;
-    static LookAlikeTable table;
-    forget_look_alikes(&table);
-    const uint16_t ell = ocr_find_reference('l'), one = ocr_find_reference('1');
-    ASSERT_EQ(same_drawing_of(&table, ell), one);
-    EXPECT_EQ(same_drawing_of(&table, one), ell);
-    EXPECT_EQ(same_drawing_of(&table, ocr_find_reference('A')), kNoRecord);
-
     const std::u32string text =
         U"call 1911 will fill 2011 lilt\n"
-        U"bill 101 all 11 ball 1.5 hello\n";
+        U"bill 101 all 11 ball 1.5 hello\n"
+        U"balance slow 1999 salt\n";
     const std::string expected = ascii_of(text);
-    static PageReading reading;
-    // 12 points at 200 dpi, 10 points at 300 dpi.
-    for (unsigned size : {33u, 42u}) {
-        FontFace face;
-        Bitmap page;
-        ASSERT_TRUE(face.open(kNimbusMono, size, &error)) << error;
-        ASSERT_TRUE(render_text_page(face, text, TextPageLayout{}, &page, &error)) << error;
-        read_page(page, geometry, ReadOptions{40}, &reading);
-        EXPECT_EQ(reading_text(reading, "?"), expected) << size;
+    for (const char* path : {kNimbusMono, kNimbusMonoBold}) {
+        SCOPED_TRACE(path);
+        if (access(path, R_OK) != 0) continue;
+        ocr = OcrEngine{};
+        std::string error;
+        BuildRequest request;
+        request.font_path = path;
+        ASSERT_TRUE(parse_character_set(kPrintableAscii, &request.characters, &error)) << error;
+        BuildResult built;
+        ASSERT_TRUE(build_font(request, &built, &error)) << error;
+        FontGeometry geometry;
+        ASSERT_TRUE(prepare_loaded_font({}, &geometry, &error)) << error;
+        static LookAlikeTable table;
+        forget_look_alikes(&table);
+        const uint16_t ell = ocr_find_reference('l'), one = ocr_find_reference('1');
+        ASSERT_EQ(same_drawing_of(&table, ell), one);
+        EXPECT_EQ(same_drawing_of(&table, one), ell);
+        EXPECT_EQ(same_drawing_of(&table, ocr_find_reference('A')), kNoRecord);
+
+        static PageReading reading;
+        // 12 points at 200 dpi, 10 points at 300 dpi.
+        for (unsigned size : {33u, 42u}) {
+            FontFace face;
+            Bitmap page;
+            ASSERT_TRUE(face.open(path, size, &error)) << error;
+            ASSERT_TRUE(render_text_page(face, text, TextPageLayout{}, &page, &error)) << error;
+            read_page(page, geometry, ReadOptions{40}, &reading);
+            EXPECT_EQ(reading_text(reading, "?"), expected) << size;
+        }
     }
 }
