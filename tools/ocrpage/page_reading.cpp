@@ -2,6 +2,7 @@
 #include "tools/ocrpage/page_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ocr/engine.h"
@@ -272,6 +273,33 @@ private:
     }
 };
 
+// On a page strewn with specks (more dropped as specks than it has
+// characters: salt and pepper), a speck that touches a character's top or
+// bottom stands it a row taller, enough to make an "O" a "0". There a
+// character's height is taken over its rows of two ink pixels or more:
+// the speck adds a row of one, while a character's own top and bottom rows
+// hold a stroke's width.
+constexpr int32_t kMostSteadyRows = 512;
+constexpr uint16_t kSteadyRowPixels = 2;
+
+int32_t steady_height(const PageLayout& layout, const PageChar& c)
+{
+    const int32_t h = c.box.height();
+    if (layout.specks <= layout.chars.size() || h <= 2 || h > kMostSteadyRows) return h;
+    std::array<uint16_t, kMostSteadyRows> pixels;
+    std::fill(pixels.begin(), pixels.begin() + h, 0);
+    const PageInk& ink = layout.ink;
+    for (uint32_t p = 0; p < c.part_count; ++p)
+        for_runs_in(ink, ink.components[layout.parts[c.first_part + p]], c.box, [&](const InkRun& r) {
+            const int32_t a = std::max(r.x0, c.box.x0), b = std::min(r.x1, c.box.x1);
+            if (a < b) pixels[static_cast<size_t>(r.y - c.box.y0)] += static_cast<uint16_t>(b - a);
+        });
+    int32_t top = 0, bottom = h - 1;
+    while (top < bottom && pixels[static_cast<size_t>(top)] < kSteadyRowPixels) ++top;
+    while (bottom > top && pixels[static_cast<size_t>(bottom)] < kSteadyRowPixels) --bottom;
+    return bottom - top + 1;
+}
+
 // A line's characters read that have no twins and that the reference read
 // covers within its accept limit, both sides.
 HeightPoints height_points(const PageLayout& layout, const PageLine& line, double text_height, TwinTable* twins,
@@ -284,7 +312,7 @@ HeightPoints height_points(const PageLayout& layout, const PageLine& line, doubl
         if (r.how == HowFound::rejected || twins_of(twins, r.record, &none) != 0) continue;
         const ReferenceRecord& ref = ocr_record(r.record);
         const Box& b = layout.chars[line.first_char + i].box;
-        const double x = ref.ink_height, y = b.height();
+        const double x = ref.ink_height, y = steady_height(layout, layout.chars[line.first_char + i]);
         if (r.total > ref.accept_limit || b.height() * 2 < text_height || x == 0) continue;
         s.points.push_back({x, y});
         s.codes.push_back(ref.code);
@@ -359,8 +387,8 @@ void decide_twins(PageReading* reading, const std::vector<double>& heights)
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
             if (r.how == HowFound::rejected) continue;
-            const Box& b = layout.chars[line.first_char + i].box;
-            const uint16_t slot = twin_by_height(&reading->twins, r.record, b.height(), fit);
+            const int32_t height = steady_height(layout, layout.chars[line.first_char + i]);
+            const uint16_t slot = twin_by_height(&reading->twins, r.record, height, fit);
             if (slot == r.record) continue;
             take_reference(&r, slot);
             r.by_proportions = true;
