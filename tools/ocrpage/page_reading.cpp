@@ -512,6 +512,77 @@ void decide_filler_runs(PageReading* reading)
     }
 }
 
+namespace {
+
+bool in_zone_alphabet(char32_t c)
+{
+    return is_capital(c) || is_digit(c) || c == U'<';
+}
+
+// A line of a zone's length, no blank in it, and a filler in it.
+bool zone_shaped(const PageLayout& layout, const PageLine& line, const CharReading* r)
+{
+    if (!is_mrz_line_width(line.char_count)) return false;
+    bool filler = false;
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        if (i > 0 && layout.chars[line.first_char + i].spaces_before > 0) return false;
+        filler = filler || r[i].character == U'<';
+    }
+    return filler;
+}
+
+// A zone's line: one that shows itself a zone's (zone_like), or one of
+// two of one zone's shape and length, one under the other (a name line of
+// few fillers over its document's number line).
+bool zone_line(const PageReading& reading, size_t l)
+{
+    const PageLayout& layout = reading.layout;
+    const auto shaped = [&](size_t k) {
+        return zone_shaped(layout, layout.lines[k], reading.chars.data() + layout.lines[k].first_char);
+    };
+    const PageLine& line = layout.lines[l];
+    if (zone_like(layout, line, reading.chars.data() + line.first_char)) return true;
+    if (!shaped(l)) return false;
+    const auto partner = [&](size_t k) { return layout.lines[k].char_count == line.char_count && shaped(k); };
+    return (l > 0 && partner(l - 1)) || (l + 1 < layout.lines.size() && partner(l + 1));
+}
+
+}  // namespace
+
+void decide_zone_alphabet(PageReading* reading, const FontGeometry& font)
+{
+    const PageLayout& layout = reading->layout;
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        const PageLine& line = layout.lines[l];
+        CharReading* r = reading->chars.data() + line.first_char;
+        bool odd = false;
+        for (uint32_t i = 0; i < line.char_count; ++i)
+            odd = odd || (r[i].how != HowFound::rejected && !in_zone_alphabet(r[i].character));
+        if (!odd || !zone_line(*reading, l)) continue;
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            if (r[i].how == HowFound::rejected || in_zone_alphabet(r[i].character)) continue;
+            const PageChar& c = layout.chars[line.first_char + i];
+            const SampleFrame frame = frame_on_its_line(layout, line, c, r[i].scale, font.baseline_row);
+            ocr_load_sample(reinterpret_cast<const uint8_t*>(frame.rows), 0, 32, kFrameSide, 4);
+            const BestMatch saved = ocr.best;
+            ocr.best.match_error = 0xFF;
+            uint16_t best = kNoRecord;
+            int total = 0x1FF;
+            for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
+                const ReferenceRecord& ref = ocr_record(slot);
+                if (ocr_find_reference(ref.code) != slot || !in_zone_alphabet(ref.code)) continue;
+                const int t = pair_total(slot);
+                if (t < total) best = slot, total = t;
+            }
+            ocr.best = saved;
+            if (best == kNoRecord) continue;
+            take_reference(&r[i], best);
+            r[i].error = static_cast<uint8_t>(std::min(total, 0xFE));
+            r[i].total = static_cast<uint16_t>(total);
+            r[i].how = HowFound::rescanned;
+        }
+    }
+}
 
 void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& options,
                PageReading* reading)
@@ -593,5 +664,6 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     decide_by_pieces(reading, font);
     decide_look_alikes(reading, font);
     decide_filler_runs(reading);
+    decide_zone_alphabet(reading, font);
     mark_noise(reading, heights);
 }
