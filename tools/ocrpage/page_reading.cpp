@@ -547,6 +547,24 @@ bool zone_line(const PageReading& reading, size_t l)
     return (l > 0 && partner(l - 1)) || (l + 1 < layout.lines.size() && partner(l + 1));
 }
 
+// Of the references of the zone's alphabet, the one of the lowest total
+// against the loaded sample (its total in *total), or kNoRecord.
+uint16_t nearest_in_zone_alphabet(int* total)
+{
+    const BestMatch saved = ocr.best;
+    ocr.best.match_error = 0xFF;
+    uint16_t best = kNoRecord;
+    *total = 0x1FF;
+    for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
+        const ReferenceRecord& ref = ocr_record(slot);
+        if (ocr_find_reference(ref.code) != slot || !in_zone_alphabet(ref.code)) continue;
+        const int t = pair_total(slot);
+        if (t < *total) best = slot, *total = t;
+    }
+    ocr.best = saved;
+    return best;
+}
+
 }  // namespace
 
 void decide_zone_alphabet(PageReading* reading, const FontGeometry& font)
@@ -564,17 +582,8 @@ void decide_zone_alphabet(PageReading* reading, const FontGeometry& font)
             const PageChar& c = layout.chars[line.first_char + i];
             const SampleFrame frame = frame_on_its_line(layout, line, c, r[i].scale, font.baseline_row);
             ocr_load_sample(reinterpret_cast<const uint8_t*>(frame.rows), 0, 32, kFrameSide, 4);
-            const BestMatch saved = ocr.best;
-            ocr.best.match_error = 0xFF;
-            uint16_t best = kNoRecord;
             int total = 0x1FF;
-            for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
-                const ReferenceRecord& ref = ocr_record(slot);
-                if (ocr_find_reference(ref.code) != slot || !in_zone_alphabet(ref.code)) continue;
-                const int t = pair_total(slot);
-                if (t < total) best = slot, total = t;
-            }
-            ocr.best = saved;
+            const uint16_t best = nearest_in_zone_alphabet(&total);
             if (best == kNoRecord) continue;
             take_reference(&r[i], best);
             r[i].error = static_cast<uint8_t>(std::min(total, 0xFE));
