@@ -51,15 +51,27 @@ std::vector<std::vector<bool>> doubtful_characters(const PageReading& reading)
 
 namespace {
 
-// A zone whose corrections its structure made alone (a digit in a name, a
-// filler's look-alike, a lower-case letter, a filler run's length): a
-// substitution found by a check digit can make a second slip pass by
-// chance, and the page's text keeps what was read there.
-bool by_structure_alone(const MrzDocument& d)
+// A valid zone's lines with only the corrections its structure made (a
+// digit in a name, a filler's look-alike, a lower-case letter, a filler
+// run's length): a substitution found by a check digit can make a second
+// slip pass by chance, and the page's text keeps what was read there. The
+// structure's own corrections stand whatever the checks found: a name's
+// "0" is an "O". Empty when the structure corrected nothing.
+std::vector<std::string> structure_mended(const MrzDocument& d)
 {
-    for (const MrzCorrection& c : d.corrections)
-        if (c.why == MrzFix::check_digit || c.why == MrzFix::composite) return false;
-    return true;
+    std::vector<std::string> lines = d.lines;
+    bool mended = false;
+    for (const MrzCorrection& c : d.corrections) {
+        if (c.why != MrzFix::check_digit && c.why != MrzFix::composite) {
+            mended = true;
+            continue;
+        }
+        // A substitution: one character for one, in place.
+        const size_t line = static_cast<size_t>(c.line - 1), column = static_cast<size_t>(c.column - 1);
+        if (c.line < 1 || line >= lines.size() || c.column < 1 || column >= lines[line].size()) continue;
+        lines[line].replace(column, c.to.size(), c.from);
+    }
+    return mended ? lines : std::vector<std::string>{};
 }
 
 }  // namespace
@@ -73,10 +85,12 @@ std::string with_valid_zones_corrected(const std::string& text, const std::vecto
     const std::vector<MrzDocument> documents = find_mrz(lines, font_confusable_pairs(), &doubtful);
     bool changed = false;
     for (const MrzDocument& d : documents) {
-        if (!d.valid || d.corrections.empty() || !by_structure_alone(d)) continue;
-        for (size_t i = 0; i < d.lines.size() && d.first_line + i < lines.size(); ++i) {
+        if (!d.valid || d.corrections.empty()) continue;
+        const std::vector<std::string> mended = structure_mended(d);
+        if (mended.empty()) continue;
+        for (size_t i = 0; i < mended.size() && d.first_line + i < lines.size(); ++i) {
             std::string& line = lines[d.first_line + i];
-            line = line.substr(0, line.find_first_not_of(' ')) + d.lines[i];
+            line = line.substr(0, line.find_first_not_of(' ')) + mended[i];
         }
         changed = true;
     }

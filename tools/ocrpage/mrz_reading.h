@@ -26,11 +26,11 @@ std::vector<MrzPair> font_confusable_pairs();
 std::vector<std::vector<bool>> doubtful_characters(const PageReading& reading);
 
 // The page's text, one line a text line, with every zone found among its
-// lines whose checks all pass once corrected, by its structure alone (a
-// digit in a name is its twin letter, a filler's look-alike a filler),
-// written corrected: a name's "0" is an "O" whatever the height said. Each
-// zone line keeps its indentation. Zones that fail a check, or that pass
-// only by a substitution a check digit found, are left as read (--mrz is
-// for them): such a substitution can make a second slip pass by chance.
-// `doubtful` as doubtful_characters gives it.
+// lines whose checks all pass once corrected written with the corrections
+// of its structure (a digit in a name is its twin letter, a filler's
+// look-alike a filler): a name's "0" is an "O" whatever the height said.
+// Each zone line keeps its indentation. A substitution that a check digit
+// found is left as read (--mrz is for it): it can make a second slip pass
+// by chance. Zones that fail a check are left as read. `doubtful` as
+// doubtful_characters gives it.
 std::string with_valid_zones_corrected(const std::string& text, const std::vector<std::vector<bool>>& doubtful);

@@ -163,13 +163,6 @@ InkAndPaper ink_and_paper_of(const GreyStats& stats)
     return {share_at(0, stats.otsu, 0.1), share_at(stats.otsu, 256, 0.5)};
 }
 
-// Midway between the ink and the paper. Otsu's split follows how much of
-// each there is; on a blurred page the soft edges of the strokes pull it
-// toward the paper and the strokes come out fat, and cut at the edges' own
-// middle they keep their width. On a page of three greys (ink, a printed
-// picture or pattern, paper) the picture lies above the ink's darkest
-// tenth and most of it stays paper.
-//
 // A picture whose own grey lies about midway (a portrait's face on a
 // passport's page) would be cut there along its soft edges, into specks and
 // rims among the text. Such a picture makes a hump of the histogram about
@@ -181,10 +174,8 @@ constexpr int kGreySpread = 4;                     // greys each side summed int
 constexpr uint64_t kPictureAtTheMiddle = 8;        // how many times as common
 constexpr double kLeastPictureShare = 0.005;       // of the page's pixels
 
-int ink_and_paper(const GreyStats& stats)
+int off_a_middle_picture(const GreyStats& stats, const InkAndPaper& g, int middle)
 {
-    const InkAndPaper g = ink_and_paper_of(stats);
-    const int middle = std::clamp((g.ink + g.paper + 1) / 2, 1, 255);
     const auto near = [&](int v) {
         uint64_t n = 0;
         for (int k = std::max(0, v - kGreySpread); k <= std::min(255, v + kGreySpread); ++k)
@@ -203,6 +194,36 @@ int ink_and_paper(const GreyStats& stats)
     const bool picture = hump > kPictureAtTheMiddle * near(rarest) && hump > kPictureAtTheMiddle * near(rarest_above) &&
                          static_cast<double>(hump) >= kLeastPictureShare * static_cast<double>(pixels);
     return picture ? std::max(rarest, 1) : middle;
+}
+
+// A cut on a picture's flank. A printed picture of one grey (a portrait's
+// face on a scanned passport) is a peak of the histogram between the ink
+// and Otsu's threshold, which falls to under half its height before that
+// threshold; the scan's noise spreads it over a dozen greys. A cut on the
+// peak's dark flank, where its grey is up to two thirds as frequent as the
+// peak's, makes ink of a few of the picture's pixels: specks, which the
+// layout joins to the text beside the picture into lines of marks. Such a
+// cut is lowered until its grey is at most an eighth as frequent as the
+// peak's. A cut at the peak or past it makes the picture a blot, which the
+// layout leaves alone.
+constexpr uint64_t kPictureFlank = 8;
+
+int off_picture_flank(const GreyStats& stats, int ink, int cut)
+{
+    const auto smoothed = [&](int g) {
+        uint64_t sum = 0;
+        for (int d = -2; d <= 2; ++d) sum += stats.histogram[static_cast<size_t>(std::clamp(g + d, 0, 255))];
+        return sum;
+    };
+    int peak = ink + 1;
+    for (int g = ink + 1; g < stats.otsu; ++g)
+        if (smoothed(g) > smoothed(peak)) peak = g;
+    uint64_t valley = smoothed(peak);
+    for (int g = peak + 1; g < stats.otsu; ++g) valley = std::min(valley, smoothed(g));
+    if (valley * 2 > smoothed(peak)) return cut;
+    if (cut >= peak || smoothed(cut) * 3 > smoothed(peak) * 2) return cut;
+    while (cut > ink + 1 && smoothed(cut) * kPictureFlank > smoothed(peak)) --cut;
+    return cut;
 }
 
 // A blurred page, or one over a printed pattern: more than kSoftShare of
@@ -374,6 +395,21 @@ const Greymap* level_grey_of(const PageImage& given, const Level& level, const P
 
 }  // namespace
 
+// Midway between the ink and the paper. Otsu's split follows how much of
+// each there is; on a blurred page the soft edges of the strokes pull it
+// toward the paper and the strokes come out fat, and cut at the edges' own
+// middle they keep their width. On a page of three greys (ink, a printed
+// picture or pattern, paper) the picture lies above the ink's darkest
+// tenth and most of it stays paper, unless the cut falls on its flank.
+int ink_and_paper_cut(const GreyStats& stats)
+{
+    const InkAndPaper g = ink_and_paper_of(stats);
+    const int middle = std::clamp((g.ink + g.paper + 1) / 2, 1, 255);
+    int cut = darker_otsu(stats) > 0 ? off_picture_flank(stats, g.ink, middle) : middle;
+    if (cut == middle) cut = off_a_middle_picture(stats, g, middle);
+    return std::clamp(cut, 1, 255);
+}
+
 Bitmap prepared_page(const PageImage& given, int threshold)
 {
     PageNotes notes;
@@ -403,7 +439,7 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     const Cut first = forced              ? Cut{"threshold", options.threshold}
                       : uneven            ? Cut{"sauvola", -1}
                       : below_picture > 0 ? Cut{"otsu_dark", below_picture}
-                      : soft              ? Cut{"ink_and_paper", ink_and_paper(stats)}
+                      : soft              ? Cut{"ink_and_paper", ink_and_paper_cut(stats)}
                                           : Cut{"otsu", stats.otsu};
     static Level level;
     level = Level{};
@@ -427,7 +463,7 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
         (!stats.holds_ink || m.characters == 0 || m.near >= kSecondPassNearShare * m.characters || mostly_ink(page))) {
         // The other global cuts and the local light.
         std::vector<Cut> cuts;
-        for (const Cut& c : {Cut{"ink_and_paper", ink_and_paper(stats)}, Cut{"otsu", stats.otsu}, Cut{"sauvola", -1}})
+        for (const Cut& c : {Cut{"ink_and_paper", ink_and_paper_cut(stats)}, Cut{"otsu", stats.otsu}, Cut{"sauvola", -1}})
             if (std::string(c.name) != first.name) cuts.push_back(c);
         static PageReading other;
         for (const Cut& cut : cuts) {

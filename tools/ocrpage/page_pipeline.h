@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/imageio/binarize.h"
 #include "tools/imageio/page_image.h"
 #include "tools/ocrpage/json_output.h"
 #include "tools/ocrpage/page_learning.h"
@@ -46,6 +47,11 @@ constexpr double kLeastStraightenedDegrees = 0.1;
 // (1-255) or at Otsu's (-1), its skew measured and, from
 // kLeastStraightenedDegrees, undone.
 Bitmap prepared_page(const PageImage& image, int threshold);
+
+// The cut midway between a grey page's ink (the darkest tenth of what
+// Otsu's threshold calls ink) and its paper (the median of the rest),
+// lowered off a printed picture's dark flank where it falls on one.
+int ink_and_paper_cut(const GreyStats& stats);
 
 // What a page that holds ink but gave no text line is said to be.
 constexpr const char* kInkWithoutText = "the page holds ink, but no line of text was found in it";

@@ -2,6 +2,7 @@
 #include "tools/ocrpage/page_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ocr/engine.h"
@@ -272,6 +273,33 @@ private:
     }
 };
 
+// On a page strewn with specks (more dropped as specks than it has
+// characters: salt and pepper), a speck that touches a character's top or
+// bottom stands it a row taller, enough to make an "O" a "0". There a
+// character's height is taken over its rows of two ink pixels or more:
+// the speck adds a row of one, while a character's own top and bottom rows
+// hold a stroke's width.
+constexpr int32_t kMostSteadyRows = 512;
+constexpr uint16_t kSteadyRowPixels = 2;
+
+int32_t steady_height(const PageLayout& layout, const PageChar& c)
+{
+    const int32_t h = c.box.height();
+    if (layout.specks <= layout.chars.size() || h <= 2 || h > kMostSteadyRows) return h;
+    std::array<uint16_t, kMostSteadyRows> pixels;
+    std::fill(pixels.begin(), pixels.begin() + h, 0);
+    const PageInk& ink = layout.ink;
+    for (uint32_t p = 0; p < c.part_count; ++p)
+        for_runs_in(ink, ink.components[layout.parts[c.first_part + p]], c.box, [&](const InkRun& r) {
+            const int32_t a = std::max(r.x0, c.box.x0), b = std::min(r.x1, c.box.x1);
+            if (a < b) pixels[static_cast<size_t>(r.y - c.box.y0)] += static_cast<uint16_t>(b - a);
+        });
+    int32_t top = 0, bottom = h - 1;
+    while (top < bottom && pixels[static_cast<size_t>(top)] < kSteadyRowPixels) ++top;
+    while (bottom > top && pixels[static_cast<size_t>(bottom)] < kSteadyRowPixels) --bottom;
+    return bottom - top + 1;
+}
+
 // A line's characters read that have no twins and that the reference read
 // covers within its accept limit, both sides.
 HeightPoints height_points(const PageLayout& layout, const PageLine& line, double text_height, TwinTable* twins,
@@ -284,7 +312,7 @@ HeightPoints height_points(const PageLayout& layout, const PageLine& line, doubl
         if (r.how == HowFound::rejected || twins_of(twins, r.record, &none) != 0) continue;
         const ReferenceRecord& ref = ocr_record(r.record);
         const Box& b = layout.chars[line.first_char + i].box;
-        const double x = ref.ink_height, y = b.height();
+        const double x = ref.ink_height, y = steady_height(layout, layout.chars[line.first_char + i]);
         if (r.total > ref.accept_limit || b.height() * 2 < text_height || x == 0) continue;
         s.points.push_back({x, y});
         s.codes.push_back(ref.code);
@@ -359,8 +387,8 @@ void decide_twins(PageReading* reading, const std::vector<double>& heights)
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
             if (r.how == HowFound::rejected) continue;
-            const Box& b = layout.chars[line.first_char + i].box;
-            const uint16_t slot = twin_by_height(&reading->twins, r.record, b.height(), fit);
+            const int32_t height = steady_height(layout, layout.chars[line.first_char + i]);
+            const uint16_t slot = twin_by_height(&reading->twins, r.record, height, fit);
             if (slot == r.record) continue;
             take_reference(&r, slot);
             r.by_proportions = true;
@@ -512,6 +540,86 @@ void decide_filler_runs(PageReading* reading)
     }
 }
 
+namespace {
+
+bool in_zone_alphabet(char32_t c)
+{
+    return is_capital(c) || is_digit(c) || c == U'<';
+}
+
+// A line of a zone's length, no blank in it, and a filler in it.
+bool zone_shaped(const PageLayout& layout, const PageLine& line, const CharReading* r)
+{
+    if (!is_mrz_line_width(line.char_count)) return false;
+    bool filler = false;
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        if (i > 0 && layout.chars[line.first_char + i].spaces_before > 0) return false;
+        filler = filler || r[i].character == U'<';
+    }
+    return filler;
+}
+
+// A zone's line: one that shows itself a zone's (zone_like), or one of
+// two of one zone's shape and length, one under the other (a name line of
+// few fillers over its document's number line).
+bool zone_line(const PageReading& reading, size_t l)
+{
+    const PageLayout& layout = reading.layout;
+    const auto shaped = [&](size_t k) {
+        return zone_shaped(layout, layout.lines[k], reading.chars.data() + layout.lines[k].first_char);
+    };
+    const PageLine& line = layout.lines[l];
+    if (zone_like(layout, line, reading.chars.data() + line.first_char)) return true;
+    if (!shaped(l)) return false;
+    const auto partner = [&](size_t k) { return layout.lines[k].char_count == line.char_count && shaped(k); };
+    return (l > 0 && partner(l - 1)) || (l + 1 < layout.lines.size() && partner(l + 1));
+}
+
+// Of the references of the zone's alphabet, the one of the lowest total
+// against the loaded sample (its total in *total), or kNoRecord.
+uint16_t nearest_in_zone_alphabet(int* total)
+{
+    const BestMatch saved = ocr.best;
+    ocr.best.match_error = 0xFF;
+    uint16_t best = kNoRecord;
+    *total = 0x1FF;
+    for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
+        const ReferenceRecord& ref = ocr_record(slot);
+        if (ocr_find_reference(ref.code) != slot || !in_zone_alphabet(ref.code)) continue;
+        const int t = pair_total(slot);
+        if (t < *total) best = slot, *total = t;
+    }
+    ocr.best = saved;
+    return best;
+}
+
+}  // namespace
+
+void decide_zone_alphabet(PageReading* reading, const FontGeometry& font)
+{
+    const PageLayout& layout = reading->layout;
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        const PageLine& line = layout.lines[l];
+        CharReading* r = reading->chars.data() + line.first_char;
+        bool odd = false;
+        for (uint32_t i = 0; i < line.char_count; ++i)
+            odd = odd || (r[i].how != HowFound::rejected && !in_zone_alphabet(r[i].character));
+        if (!odd || !zone_line(*reading, l)) continue;
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            if (r[i].how == HowFound::rejected || in_zone_alphabet(r[i].character)) continue;
+            const PageChar& c = layout.chars[line.first_char + i];
+            const SampleFrame frame = frame_on_its_line(layout, line, c, r[i].scale, font.baseline_row);
+            ocr_load_sample(reinterpret_cast<const uint8_t*>(frame.rows), 0, 32, kFrameSide, 4);
+            int total = 0x1FF;
+            const uint16_t best = nearest_in_zone_alphabet(&total);
+            if (best == kNoRecord) continue;
+            take_reference(&r[i], best);
+            r[i].error = static_cast<uint8_t>(std::min(total, 0xFE));
+            r[i].total = static_cast<uint16_t>(total);
+            r[i].how = HowFound::rescanned;
+        }
+    }
+}
 
 void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& options,
                PageReading* reading)
@@ -593,5 +701,6 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     decide_by_pieces(reading, font);
     decide_look_alikes(reading, font);
     decide_filler_runs(reading);
+    decide_zone_alphabet(reading, font);
     mark_noise(reading, heights);
 }

@@ -54,6 +54,15 @@ SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, co
 // The font of the reading is the one in the engine.
 void decide_filler_runs(PageReading* reading);
 
+// A zone holds only capitals, digits and fillers: every character of a
+// zone's line read as anything else (a blurred "S" as "$") is measured
+// against those references alone and takes the nearest. A zone's line
+// shows itself one by its shape (decide_filler_runs), or is one of two
+// lines of one zone length under one another, each with a filler and no
+// blank. The font of the reading is the one in the engine, of geometry
+// `font`.
+void decide_zone_alphabet(PageReading* reading, const FontGeometry& font);
+
 
 // Reads every character of the page with the font in the engine (accepted
 // by OCR0, its references centred: centre_references), whose geometry is

@@ -561,9 +561,9 @@ TEST(OcrpageMrz, AFieldCheckCorrectsWhatTheReadingDoubted)
     EXPECT_EQ(docs[0].lines, ok);
 }
 
-// In the page's text, a zone that its structure alone mends (a "0" in a
-// name) is written mended, in place and indented as read; one that passes
-// only by a substitution a check digit found, or fails, is left as read.
+// In the page's text, what a valid zone's structure mends (a "0" in a
+// name) is written mended, in place and indented as read; a substitution
+// that a check digit found is left as read, and so is a zone that fails.
 TEST(OcrpageMrz, ThePagesTextTakesTheZonesItsStructureMends)
 {
     const auto page = [](const std::vector<std::string>& zone) {
@@ -577,5 +577,7 @@ TEST(OcrpageMrz, ThePagesTextTakesTheZonesItsStructureMends)
     // check digit finds the slip.
     const std::string slipped = page(with(kTd3, 2, 6, "O"));
     EXPECT_EQ(with_valid_zones_corrected(slipped, {}), slipped);
+    // Both slips in one zone: the name's is mended, the number's left.
+    EXPECT_EQ(with_valid_zones_corrected(page(with(with(kTd3, 2, 6, "O"), 1, 12, "0")), {}), slipped);
     EXPECT_EQ(with_valid_zones_corrected("no zone here\n", {}), "no zone here\n");
 }

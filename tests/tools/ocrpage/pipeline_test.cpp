@@ -3,6 +3,7 @@
 // and ink that gives no text said so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tests/tools/ocrpage/text_pages.h"
 #include "text/utf8.h"
 #include "tools/fonts/font_face.h"
+#include "tools/imageio/binarize.h"
 #include "tools/imageio/rotate.h"
 #include "tools/ocrpage/layout.h"
 #include "tools/ocrpage/mrz_reading.h"
@@ -140,6 +142,51 @@ TEST(OcrpagePipeline, InkWithoutTextIsSaid)
     grey.grey = Greymap(600, 400, 250);
     for (size_t i = 0; i < grey.grey.grey.size(); i += 7) grey.grey.grey[i] = 246;
     EXPECT_FALSE(read_image(grey).notes.ink_without_text);
+}
+
+// A scanned page's greys, each with the scan's noise: paper, a hundredth
+// of ink and, when `face` is given, a portrait twice that (a face of that
+// grey on a ground 42 lighter) as on a passport's page.
+Greymap scanned_greys(uint8_t ink, int face)
+{
+    Greymap page(1000, 1000, 0);
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0, 4);
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x) {
+            double g = 245;
+            if (x < 10) g = ink;
+            else if (face > 0 && x < 30) g = face;
+            else if (face > 0 && x < 55) g = face + 42;
+            page.row(y)[x] = static_cast<uint8_t>(std::clamp(std::lround(g + noise(rng)), 0L, 255L));
+        }
+    return page;
+}
+
+TEST(OcrpagePipeline, MidwayCutKeptOffAPortraitsFlank)
+{
+    // Pale ink puts the midway cut (about 152) a few greys below a face of
+    // 157: there the scan's noise makes specks of the face, and the cut
+    // goes below them. A face at the cut itself, half of its pixels either
+    // side of it, is a hump of the histogram there: the cut goes down to
+    // the rarest grey towards the ink. One well above it is paper; a page
+    // without a picture is cut midway.
+    struct Case {
+        uint8_t ink;
+        int face;
+        int least, most;
+    } cases[] = {
+        {62, 157, 140, 150},
+        {60, 156, 138, 149},
+        {62, 153, 95, 145},
+        {62, 175, 150, 155},
+        {62, 0, 150, 155},
+    };
+    for (const Case& c : cases) {
+        const int cut = ink_and_paper_cut(grey_stats(scanned_greys(c.ink, c.face)));
+        EXPECT_GE(cut, c.least) << int(c.ink) << " " << c.face;
+        EXPECT_LE(cut, c.most) << int(c.ink) << " " << c.face;
+    }
 }
 
 // The page's filler cut flatter than the font's: each "<" squeezed to

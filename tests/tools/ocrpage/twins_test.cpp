@@ -2,6 +2,7 @@
 // decided by their height on the page.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "tests/tools/ocrpage/text_pages.h"
 #include "tools/fonts/font_face.h"
 #include "tools/imageio/page_image.h"
+#include "tools/ocrpage/layout.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/text_output.h"
@@ -116,5 +118,54 @@ TEST(OcrpageTwins, ScannedLinesOfCapitalsTakeThePagesFit)
         const FontGeometry geometry = prepare("samples/ocr-b.fnt");
         read_page(threshold_grey(grey, 135), geometry, ReadOptions{40}, &reading);
         EXPECT_EQ(reading_text(reading, "?"), expected) << size / 4;
+    }
+}
+
+// A page strewn with pepper, a pixel in a hundred turned, and a speck touching
+// the top and the bottom of every "O": each stands two rows taller, as
+// tall as a "0", although its own strokes end where its fellows' do.
+Bitmap peppered(const std::u32string& text, unsigned size, unsigned seed)
+{
+    Bitmap page = ocrb_page(text, size);
+    static PageLayout layout;
+    layout_page(page, &layout);
+    std::u32string printed;
+    for (char32_t c : text)
+        if (c != U' ' && c != U'\n') printed.push_back(c);
+    EXPECT_EQ(layout.chars.size(), printed.size());
+    for (size_t i = 0; i < layout.chars.size() && i < printed.size(); ++i) {
+        if (printed[i] != U'O') continue;
+        const Box& b = layout.chars[i].box;
+        const uint32_t middle = static_cast<uint32_t>((b.x0 + b.x1) / 2);
+        page.set_ink(middle, static_cast<uint32_t>(b.y0 - 1));
+        page.set_ink(middle + 3, static_cast<uint32_t>(b.y1));
+    }
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<uint32_t> hundred(0, 99);
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x)
+            if (hundred(rng) == 0) page.row(y)[x >> 3] ^= static_cast<uint8_t>(0x80 >> (x & 7));
+    return page;
+}
+
+TEST(OcrpageTwins, SpecksTouchingACharacterLeaveItsHeight)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text =
+        U"P<NOROOLSEN<<ODD<OLAV<<<<<<<<<<<<<<<<<<<<<<\n"
+        U"O0O0O12X<<0NOR8001012M3010109<<<<<<<<<<<<00\n"
+        U"1000 OX 2040 COWS 0 GOATS 3009 HENS OR DOGS\n";
+    const std::string expected = ascii_of(text);
+    static PageReading reading;
+    for (unsigned size : {42u, 55u}) {
+        const FontGeometry geometry = prepare("samples/ocr-b.fnt");
+        read_page(peppered(text, size, size), geometry, ReadOptions{40}, &reading);
+        const std::string read = reading_text(reading, "?");
+        // Pepper breaks other characters too; the twins are what is asked.
+        int confused = 0;
+        for (size_t i = 0; i < read.size() && i < expected.size(); ++i)
+            confused += (expected[i] == '0' && read[i] == 'O') || (expected[i] == 'O' && read[i] == '0');
+        EXPECT_EQ(read.size(), expected.size()) << size << "\n" << read;
+        EXPECT_EQ(confused, 0) << size << "\n" << read;
     }
 }
