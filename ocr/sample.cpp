@@ -57,17 +57,17 @@ void clear_search_marks()
     ReferenceRecord* slots = ocr.font.slots;
     // Four bytes from each flags byte on (flags, display_char, top_offset and
     // a byte of zone_low, all of the record): one load a record, whose low
-    // byte is the flags.
-    uint32_t seen0 = 0, seen1 = 0, seen2 = 0, seen3 = 0;
+    // byte is the flags, into eight words so that the loads do not wait on
+    // one another.
+    uint32_t seen[8] = {};
     unsigned i = 0;
-    for (; i + 4 <= records; i += 4) {
-        seen0 |= flags_word(slots[i]);
-        seen1 |= flags_word(slots[i + 1]);
-        seen2 |= flags_word(slots[i + 2]);
-        seen3 |= flags_word(slots[i + 3]);
+    for (; i + 8 <= records; i += 8) {
+#pragma GCC unroll 8
+        for (unsigned k = 0; k < 8; ++k) seen[k] |= flags_word(slots[i + k]);
     }
-    for (; i < records; ++i) seen0 |= flags_word(slots[i]);
-    if (((seen0 | seen1 | seen2 | seen3) & kSearchMarks) == 0) return;
+    for (; i < records; ++i) seen[0] |= flags_word(slots[i]);
+    const uint32_t any = (seen[0] | seen[1] | seen[2] | seen[3]) | (seen[4] | seen[5] | seen[6] | seen[7]);
+    if ((any & kSearchMarks) == 0) return;
     for (i = 0; i < records; ++i) slots[i].flags &= static_cast<uint8_t>(~kSearchMarks);
 }
 
