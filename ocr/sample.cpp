@@ -111,13 +111,12 @@ void prepare_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_t
 
     if (shift == 0 && width == 32 && row_count == kFrameRows && stride == 4 && ocr.kernel >= Kernel::avx2) {
         // A record's bitmap, as the evaluations load it: one pass.
-        ZoneWords words;
-        const uint32_t inked =
-            ocr.kernel == Kernel::avx512
-                ? prepare_bitmap_avx512(source, sample.rows, sample.dilated, ocr.zone_counts, &words)
-                : prepare_bitmap_avx2(source, sample.rows, sample.dilated, ocr.zone_counts, &words);
-        sample.zone_low = words.low;
-        sample.zone_high = words.high;
+        const PreparedBitmap prepared =
+            ocr.kernel == Kernel::avx512 ? prepare_bitmap_avx512(source, sample.rows, sample.dilated, ocr.zone_counts)
+                                         : prepare_bitmap_avx2(source, sample.rows, sample.dilated, ocr.zone_counts);
+        const uint32_t inked = prepared.inked;
+        sample.zone_low = prepared.words.low;
+        sample.zone_high = prepared.words.high;
         sample.leading_empty_rows = inked == 0 ? kFrameRows : static_cast<uint8_t>(__builtin_ctz(inked));
         sample.ink_end = inked == 0 ? kFrameRows : static_cast<uint8_t>(32 - __builtin_clz(inked));
     } else {

@@ -197,8 +197,8 @@ __attribute__((target("avx2"))) ZoneWords zone_code_avx2(const uint32_t* bitmap,
     return zone_registers(rows, counts);
 }
 
-__attribute__((target("avx2"))) uint32_t prepare_bitmap_avx2(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34],
-                                                             uint8_t counts[16], ZoneWords* words)
+__attribute__((target("avx2"))) PreparedBitmap prepare_bitmap_avx2(const uint8_t* source, uint32_t rows[32],
+                                                                   uint32_t dilated[34], uint8_t counts[16])
 {
     __m256i v[4];
     uint32_t empty = 0;
@@ -210,8 +210,7 @@ __attribute__((target("avx2"))) uint32_t prepare_bitmap_avx2(const uint8_t* sour
         empty |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(zero))) << (8 * k);
     }
     dilate_registers(v, dilated);
-    *words = zone_registers(v, counts);
-    return ~empty;
+    return {~empty, zone_registers(v, counts)};
 }
 
 // Rows past n are masked out of the loads, so they are never read.
@@ -224,14 +223,13 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg"))
                 _mm512_maskz_loadu_epi32(static_cast<__mmask16>(wanted >> 16), rows + 16), area);
 }
 
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg"))) uint32_t prepare_bitmap_avx512(
-    const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16], ZoneWords* words)
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg"))) PreparedBitmap prepare_bitmap_avx512(
+    const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16])
 {
     const __m512i low = _mm512_loadu_si512(source), high = _mm512_loadu_si512(source + 64);
     _mm512_storeu_si512(rows, low);
     _mm512_storeu_si512(rows + 16, high);
     const uint32_t inked = uint32_t{_mm512_test_epi32_mask(low, low)} | uint32_t{_mm512_test_epi32_mask(high, high)} << 16;
     dilate_wide(low, high, dilated);
-    *words = zone_words(_mm_unpacklo_epi64(wide_zone_counts(low), wide_zone_counts(high)), counts);
-    return inked;
+    return {inked, zone_words(_mm_unpacklo_epi64(wide_zone_counts(low), wide_zone_counts(high)), counts)};
 }

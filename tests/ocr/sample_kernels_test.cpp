@@ -77,10 +77,11 @@ TEST(SampleKernelsTest, WideFormsAgree)
 
         uint32_t copy[2][32], dilated[2][34];
         uint8_t counts[2][16];
-        ZoneWords words[2];
         const auto* source = reinterpret_cast<const uint8_t*>(rows);
-        const uint32_t inked = prepare_bitmap_avx2(source, copy[0], dilated[0], counts[0], &words[0]);
-        ASSERT_EQ(prepare_bitmap_avx512(source, copy[1], dilated[1], counts[1], &words[1]), inked) << trial;
+        const PreparedBitmap prepared[2] = {prepare_bitmap_avx2(source, copy[0], dilated[0], counts[0]),
+                                            prepare_bitmap_avx512(source, copy[1], dilated[1], counts[1])};
+        const ZoneWords words[2] = {prepared[0].words, prepared[1].words};
+        ASSERT_EQ(prepared[1].inked, prepared[0].inked) << trial;
         ASSERT_EQ(std::memcmp(copy[0], copy[1], sizeof copy[0]), 0) << trial;
         ASSERT_EQ(std::memcmp(dilated[0], dilated[1], sizeof dilated[0]), 0) << trial;
         ASSERT_EQ(std::memcmp(counts[0], counts[1], sizeof counts[0]), 0) << trial;
