@@ -109,36 +109,13 @@ OCR_AVX2 __m256i load_rows(const uint32_t* rows)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows));
 }
 
-// Lane masks read off sliding windows: 32 lanes of 0 then 32 of -1, and
-// the reverse.
-struct LaneWindows {
-    int32_t from_first[64];
-    int32_t before_end[64];
-};
-
-constexpr LaneWindows lane_windows()
-{
-    LaneWindows w{};
-    for (int i = 0; i < 64; ++i) {
-        w.from_first[i] = i < 32 ? 0 : -1;
-        w.before_end[i] = i < 32 ? -1 : 0;
-    }
-    return w;
-}
-
-constexpr LaneWindows kLaneWindows = lane_windows();
-
 // Source rows base + 8k to base + 8k + 7, the rows outside the band cleared.
-// Lane j keeps its row when first <= row + j < first + count; both window
-// offsets lie within 0 to 56, as row <= 24 and first, first + count <= 32.
 OCR_AVX2 __m256i band_rows(const Band& band, Cover c, int k)
 {
-    const int row = c.base + 8 * k;
-    const __m256i from_first = _mm256_loadu_si256(
-        reinterpret_cast<const __m256i*>(kLaneWindows.from_first + 32 + row - band.first));
-    const __m256i before_end = _mm256_loadu_si256(
-        reinterpret_cast<const __m256i*>(kLaneWindows.before_end + 32 + row - band.first - band.count));
-    return _mm256_and_si256(_mm256_and_si256(from_first, before_end), load_rows(band.source + row));
+    const __m256i row = _mm256_add_epi32(_mm256_set1_epi32(c.base + 8 * k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i before = _mm256_cmpgt_epi32(_mm256_set1_epi32(band.first), row);
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(band.first + band.count), row);
+    return _mm256_and_si256(_mm256_andnot_si256(before, inside), load_rows(band.source + c.base + 8 * k));
 }
 
 OCR_AVX2 __m256i shift_lanes(__m256i rows, int shift)
