@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr int kFrameRows = 32;
@@ -63,6 +65,39 @@ OCR_AVX2 void dilate_registers(const __m256i rows[4], uint32_t* area)
     }
     area[0] = static_cast<uint32_t>(_mm256_cvtsi256_si32(spread[0]));
     area[kFrameRows + 1] = static_cast<uint32_t>(_mm256_extract_epi32(spread[3], 7));
+}
+
+OCR_AVX2 __m256i load_rows(const void* rows)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows));
+}
+
+// The dilation of 32 whole rows, held in four registers, into frame rows -1
+// to 32. Spreading a row across its columns commutes with the OR of rows,
+// so each register spreads the OR of its rows with the rows above and
+// below, read from the bitmap one row earlier and one later; only above
+// row 0 and below row 31, where the bitmap ends, are rows moved across
+// lanes.
+OCR_AVX2 void dilate_whole_rows(const void* bitmap, const __m256i v[4], uint32_t* area)
+{
+    const auto* bytes = static_cast<const uint8_t*>(bitmap);
+    const __m256i rows_up = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);    // lane i takes lane i - 1
+    const __m256i rows_down = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);  // lane i takes lane i + 1
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i above[4] = {_mm256_blend_epi32(_mm256_permutevar8x32_epi32(v[0], rows_up), zero, 0x01), load_rows(bytes + 4 * 7),
+                              load_rows(bytes + 4 * 15), load_rows(bytes + 4 * 23)};
+    const __m256i below[4] = {load_rows(bytes + 4 * 1), load_rows(bytes + 4 * 9), load_rows(bytes + 4 * 17),
+                              _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v[3], rows_down), zero, 0x80)};
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const __m256i dilated = spread_columns(_mm256_or_si256(v[k], _mm256_or_si256(above[k], below[k])));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(area + 1 + 8 * k), dilated);
+    }
+    uint32_t first, last;
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(&last, bytes + 4 * (kFrameRows - 1), sizeof last);
+    area[0] = first | first << 1 | first >> 1;
+    area[kFrameRows + 1] = last | last << 1 | last >> 1;
 }
 
 // The zone counts in bytes 4q + p (row band q, column band p) reordered to
@@ -135,11 +170,6 @@ OCR_AVX512 __m128i wide_zone_counts(__m512i rows)
     return _mm512_maskz_cvtepi64_epi8(0xFF, _mm512_sad_epu8(zones, _mm512_setzero_si512()));
 }
 
-OCR_AVX2 __m256i load_rows(const void* rows)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows));
-}
-
 }  // namespace
 
 void dilate_rows_plain(const uint32_t* rows, uint8_t n, uint32_t* area)
@@ -163,6 +193,8 @@ __attribute__((target("avx2"))) void dilate_rows_avx2(const uint32_t* rows, uint
     __m256i loaded[4];
     if (n == kFrameRows) {
         for (int k = 0; k < 4; ++k) loaded[k] = load_rows(rows + 8 * k);
+        dilate_whole_rows(rows, loaded, area);
+        return;
     } else {
         const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         for (int k = 0; k < 4; ++k) {
@@ -209,7 +241,7 @@ __attribute__((target("avx2"))) PreparedBitmap prepare_bitmap_avx2(const uint8_t
         const __m256i zero = _mm256_cmpeq_epi32(v[k], _mm256_setzero_si256());
         empty |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(zero))) << (8 * k);
     }
-    dilate_registers(v, dilated);
+    dilate_whole_rows(source, v, dilated);
     return {~empty, zone_registers(v, counts)};
 }
 
