@@ -33,16 +33,6 @@ OCR_AVX2 __m256i byte_counts(__m256i bits)
     return _mm256_add_epi8(_mm256_shuffle_epi8(nibble_bits, lo), _mm256_shuffle_epi8(nibble_bits, hi));
 }
 
-// The four zone counts of one row band (8 rows, one register) in bytes 0-3,
-// byte p for column band p.
-OCR_AVX2 __m128i band_zone_counts(__m256i rows)
-{
-    __m256i bytes = byte_counts(rows);
-    bytes = _mm256_add_epi8(bytes, _mm256_srli_si256(bytes, 8));
-    bytes = _mm256_add_epi8(bytes, _mm256_srli_si256(bytes, 4));
-    return _mm_add_epi8(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
-}
-
 // The dilation of four registers of rows 0 to 31 into frame rows -1 to 32.
 OCR_AVX2 void dilate_registers(const __m256i rows[4], uint32_t* area)
 {
@@ -113,13 +103,20 @@ OCR_AVX2 ZoneWords zone_words(__m128i by_band, uint8_t counts[16])
     return {static_cast<uint16_t>(_mm_movemask_epi8(low)), static_cast<uint16_t>(_mm_movemask_epi8(high))};
 }
 
+// The zone counts of the four row bands (one register each): the rows of
+// the bands summed a byte column at a time, two bands interleaved at each
+// step so that every addition serves two or four bands; in bytes 4q + p.
 OCR_AVX2 ZoneWords zone_registers(const __m256i rows[4], uint8_t counts[16])
 {
-    __m128i band[4];
+    __m256i bytes[4];
 #pragma GCC unroll 4
-    for (int q = 0; q < 4; ++q) band[q] = band_zone_counts(rows[q]);
-    return zone_words(
-        _mm_unpacklo_epi64(_mm_unpacklo_epi32(band[0], band[1]), _mm_unpacklo_epi32(band[2], band[3])), counts);
+    for (int q = 0; q < 4; ++q) bytes[q] = byte_counts(rows[q]);
+    // Rows r and r + 2 of each half: bands 0 and 1, then 2 and 3, alternate.
+    const __m256i b01 = _mm256_add_epi8(_mm256_unpacklo_epi32(bytes[0], bytes[1]), _mm256_unpackhi_epi32(bytes[0], bytes[1]));
+    const __m256i b23 = _mm256_add_epi8(_mm256_unpacklo_epi32(bytes[2], bytes[3]), _mm256_unpackhi_epi32(bytes[2], bytes[3]));
+    // The four rows of each half, band q in 32-bit lane q.
+    const __m256i halves = _mm256_add_epi8(_mm256_unpacklo_epi64(b01, b23), _mm256_unpackhi_epi64(b01, b23));
+    return zone_words(_mm_add_epi8(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1)), counts);
 }
 
 // ---- AVX-512: rows 0-15 and 16-31 in two registers ------------------------
