@@ -168,12 +168,17 @@ TEST(SampleKernelsTest, LoadedSamplesAgreeAcrossKernels)
     ASSERT_TRUE(bench_font::install());
     Random random{13};
     uint8_t wide[32 * 6];
-    for (int trial = 0; trial < 600; ++trial) {
+    uint32_t whole[32];
+    constexpr int kRandomWhole = 200;  // whole bitmaps after the font's, ink up to every edge
+    for (int trial = 0; trial < 600 + kRandomWhole; ++trial) {
         const uint8_t* source;
         uint8_t shift = 0, width = 32, rows = 32;
         uint16_t stride = 4;
         if (trial < bench_font::kReferences) {
             source = reinterpret_cast<const uint8_t*>(ocr.font.slots[trial].bitmap);
+        } else if (trial < bench_font::kReferences + kRandomWhole) {
+            for (uint32_t& row : whole) row = random.next() & random.next();
+            source = reinterpret_cast<const uint8_t*>(whole);
         } else {
             for (uint8_t& b : wide) b = static_cast<uint8_t>(random.next() & random.next());
             source = wide;
