@@ -162,7 +162,7 @@ struct SideParts {
 // The sums of absolute differences of positions 0-7 (a part of at most
 // 256 in each 64-bit lane) packed into words without saturating, their
 // two lanes of a half added by a multiply by one.
-OCR_AVX2 SideParts side_parts(const __m256i sums[kPositions])
+OCR_AVX2 SideParts parts_of_sums(const __m256i sums[kPositions])
 {
     const __m256i p01 = _mm256_packus_epi32(sums[0], sums[1]), p23 = _mm256_packus_epi32(sums[2], sums[3]);
     const __m256i p45 = _mm256_packus_epi32(sums[4], sums[5]), p67 = _mm256_packus_epi32(sums[6], sums[7]);
@@ -250,7 +250,7 @@ OCR_AVX2 SideParts side_parts_avx2(const Band& band, Cover c)
     row_step<kSide, -1, kChunks>(target, moved, lanes);
     row_step<kSide, 0, kChunks>(target, moved, lanes);
     row_step<kSide, 1, kChunks>(target, moved, lanes);
-    return side_parts(lanes);
+    return parts_of_sums(lanes);
 }
 
 template <uint8_t kSide>
