@@ -237,13 +237,16 @@ OCR_AVX2 SideParts side_parts_avx2(const Band& band, Cover c)
     Nibbles moved[3];
 #pragma GCC unroll 4
     for (int k = 0; k < kChunks; ++k) {
+        // Each nibble of a moved row read off the plain row by one shift of
+        // its own (the move to the left an addition), not by moving the row
+        // first and splitting it after.
         const __m256i plain = band_rows(band, c, k);
-        const __m256i variants[3] = {_mm256_srli_epi32(plain, 1), plain, _mm256_slli_epi32(plain, 1)};
-#pragma GCC unroll 3
-        for (int shift = 0; shift < 3; ++shift) {
-            moved[shift].low[k] = _mm256_and_si256(variants[shift], low_nibble);
-            moved[shift].high[k] = _mm256_and_si256(_mm256_srli_epi16(variants[shift], 4), low_nibble);
-        }
+        moved[0].low[k] = _mm256_and_si256(_mm256_srli_epi32(plain, 1), low_nibble);
+        moved[1].low[k] = _mm256_and_si256(plain, low_nibble);
+        moved[2].low[k] = _mm256_and_si256(_mm256_add_epi32(plain, plain), low_nibble);
+        moved[0].high[k] = _mm256_and_si256(_mm256_srli_epi32(plain, 5), low_nibble);
+        moved[1].high[k] = _mm256_and_si256(_mm256_srli_epi32(plain, 4), low_nibble);
+        moved[2].high[k] = _mm256_and_si256(_mm256_srli_epi32(plain, 3), low_nibble);
     }
     const uint32_t* target = band.target + c.base;
     __m256i lanes[kPositions];
