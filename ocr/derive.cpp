@@ -116,9 +116,9 @@ Candidates find_candidates()
 }
 
 // One reference's pass: its limits from its pair errors with every
-// candidate; with `tighten_others`, each candidate that lies closer than its
-// own accept_limit is tightened too.
-void derive_pass(uint8_t r_code, ReferenceRecord& r, const Candidates& c, bool tighten_others, bool* search_reset)
+// candidate; each candidate that lies closer than its own accept_limit is
+// tightened too.
+void derive_pass(uint8_t r_code, ReferenceRecord& r, const Candidates& c, bool* search_reset)
 {
     const uint8_t saved_abort = r.hi_error_abort;
     r.hi_error_abort = kPassAbortLimit;
@@ -128,10 +128,51 @@ void derive_pass(uint8_t r_code, ReferenceRecord& r, const Candidates& c, bool t
         if (c.code[i] == r_code || variants(r_code, r, c.code[i], u)) continue;
         load_candidate(u, search_reset);
         const uint8_t e = measure_pair(r_code);
-        if (tighten_others && e < u.accept_limit) tighten(u, e);
+        if (e < u.accept_limit) tighten(u, e);
         lowest = std::min(lowest, e);
     }
     finish_limits(r, lowest, saved_abort);
+}
+
+// Every reference's pass at once, for all codes: each candidate is loaded
+// once and measured against every reference it is a candidate for, as the
+// error matrix measures, in place of once for each pass. No pass changes
+// what another measures (each reference is measured at the pass limit, and
+// only its own limits are set, after all passes), so the pair errors are
+// those of the passes one by one. The last pair of those passes is
+// measured again at the end, so that the sample, the cached dilation and
+// the entries are also the ones they leave.
+void derive_all(const Candidates& c, bool* search_reset)
+{
+    uint8_t saved_abort[kWholeSlots];
+    uint8_t lowest[kWholeSlots];
+    for (int i = 0; i < c.count; ++i) {
+        ReferenceRecord& r = ocr_record(c.slot[i]);
+        saved_abort[i] = r.hi_error_abort;
+        r.hi_error_abort = kPassAbortLimit;
+        lowest[i] = 255;
+    }
+    int last_reference = -1, last_candidate = -1;
+    for (int j = 0; j < c.count; ++j) {
+        const ReferenceRecord& u = ocr_record(c.slot[j]);
+        bool loaded = false;
+        for (int i = 0; i < c.count; ++i) {
+            if (i == j || variants(c.code[i], ocr_record(c.slot[i]), c.code[j], u)) continue;
+            if (!loaded) load_candidate(u, search_reset);
+            loaded = true;
+            lowest[i] = std::min(lowest[i], measure_pair(c.code[i]));
+            // Passes run in candidate order, each over its candidates in order.
+            if (i > last_reference || (i == last_reference && j > last_candidate)) {
+                last_reference = i;
+                last_candidate = j;
+            }
+        }
+    }
+    if (last_reference >= 0) {
+        load_candidate(ocr_record(c.slot[last_candidate]), search_reset);
+        measure_pair(c.code[last_reference]);
+    }
+    for (int i = 0; i < c.count; ++i) finish_limits(ocr_record(c.slot[i]), lowest[i], saved_abort[i]);
 }
 
 }  // namespace
@@ -196,11 +237,9 @@ void ocr_derive_limits(uint8_t code)
     const Candidates candidates = find_candidates();
     bool search_reset = false;
     if (code == kAllReferences) {
-        for (int i = 0; i < candidates.count; ++i) {
-            derive_pass(candidates.code[i], ocr_record(candidates.slot[i]), candidates, false, &search_reset);
-        }
+        derive_all(candidates, &search_reset);
         return;
     }
     const uint16_t slot = ocr_find_reference(code);
-    if (slot < kWholeSlots) derive_pass(code, ocr_record(slot), candidates, true, &search_reset);
+    if (slot < kWholeSlots) derive_pass(code, ocr_record(slot), candidates, &search_reset);
 }

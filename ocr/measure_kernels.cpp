@@ -151,18 +151,31 @@ struct Totals {
     uint16_t last;
 };
 
-// A band total is at most 1024, so four positions share one horizontal sum
-// in 16-bit fields.
-OCR_AVX2 Totals packed_totals(const __m256i lanes[kPositions])
+// A side's nine totals before the last addition across the two 128-bit
+// halves: word p of each half holds a part of position p's total (0-7),
+// each 64-bit lane of `last` a part of position 8's.
+struct SideParts {
+    __m256i first_eight;
+    __m256i last;
+};
+
+// The sums of absolute differences of positions 0-7 (a part of at most
+// 256 in each 64-bit lane) packed into words without saturating, their
+// two lanes of a half added by a multiply by one.
+OCR_AVX2 SideParts parts_of_sums(const __m256i sums[kPositions])
 {
-    const __m256i low = _mm256_or_si256(_mm256_or_si256(lanes[0], _mm256_slli_epi64(lanes[1], 16)),
-                                        _mm256_or_si256(_mm256_slli_epi64(lanes[2], 32), _mm256_slli_epi64(lanes[3], 48)));
-    const __m256i high = _mm256_or_si256(_mm256_or_si256(lanes[4], _mm256_slli_epi64(lanes[5], 16)),
-                                         _mm256_or_si256(_mm256_slli_epi64(lanes[6], 32), _mm256_slli_epi64(lanes[7], 48)));
-    const __m128i low_pair = _mm_add_epi64(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
-    const __m128i high_pair = _mm_add_epi64(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
-    const __m128i sums = _mm_add_epi64(_mm_unpacklo_epi64(low_pair, high_pair), _mm_unpackhi_epi64(low_pair, high_pair));
-    return {sums, static_cast<uint16_t>(lane_sum(lanes[8]))};
+    const __m256i p01 = _mm256_packus_epi32(sums[0], sums[1]), p23 = _mm256_packus_epi32(sums[2], sums[3]);
+    const __m256i p45 = _mm256_packus_epi32(sums[4], sums[5]), p67 = _mm256_packus_epi32(sums[6], sums[7]);
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i p0123 = _mm256_madd_epi16(_mm256_packus_epi32(p01, p23), ones);
+    const __m256i p4567 = _mm256_madd_epi16(_mm256_packus_epi32(p45, p67), ones);
+    return {_mm256_packus_epi32(p0123, p4567), sums[8]};
+}
+
+OCR_AVX2 Totals side_totals_of(SideParts parts)
+{
+    return {_mm_add_epi16(_mm256_castsi256_si128(parts.first_eight), _mm256_extracti128_si256(parts.first_eight, 1)),
+            static_cast<uint16_t>(lane_sum(parts.last))};
 }
 
 __attribute__((target("avx2"))) uint16_t total_avx2(PositionMove move, const Band& band)
@@ -218,49 +231,52 @@ OCR_AVX2 void row_step(const uint32_t* target, const Nibbles moved[3], __m256i l
 // All nine positions of one side over kChunks registers. Byte counts stay
 // below 256: at most 8 a register, four registers.
 template <uint8_t kSide, int kChunks>
-OCR_AVX2 Totals side_totals_avx2(const Band& band, Cover c)
+OCR_AVX2 SideParts side_parts_avx2(const Band& band, Cover c)
 {
     const __m256i low_nibble = _mm256_set1_epi8(0x0F);
     Nibbles moved[3];
 #pragma GCC unroll 4
     for (int k = 0; k < kChunks; ++k) {
+        // Each nibble of a moved row read off the plain row by one shift of
+        // its own (the move to the left an addition), not by moving the row
+        // first and splitting it after.
         const __m256i plain = band_rows(band, c, k);
-        const __m256i variants[3] = {_mm256_srli_epi32(plain, 1), plain, _mm256_slli_epi32(plain, 1)};
-#pragma GCC unroll 3
-        for (int shift = 0; shift < 3; ++shift) {
-            moved[shift].low[k] = _mm256_and_si256(variants[shift], low_nibble);
-            moved[shift].high[k] = _mm256_and_si256(_mm256_srli_epi16(variants[shift], 4), low_nibble);
-        }
+        moved[0].low[k] = _mm256_and_si256(_mm256_srli_epi32(plain, 1), low_nibble);
+        moved[1].low[k] = _mm256_and_si256(plain, low_nibble);
+        moved[2].low[k] = _mm256_and_si256(_mm256_add_epi32(plain, plain), low_nibble);
+        moved[0].high[k] = _mm256_and_si256(_mm256_srli_epi32(plain, 5), low_nibble);
+        moved[1].high[k] = _mm256_and_si256(_mm256_srli_epi32(plain, 4), low_nibble);
+        moved[2].high[k] = _mm256_and_si256(_mm256_srli_epi32(plain, 3), low_nibble);
     }
     const uint32_t* target = band.target + c.base;
     __m256i lanes[kPositions];
     row_step<kSide, -1, kChunks>(target, moved, lanes);
     row_step<kSide, 0, kChunks>(target, moved, lanes);
     row_step<kSide, 1, kChunks>(target, moved, lanes);
-    return packed_totals(lanes);
+    return parts_of_sums(lanes);
 }
 
 template <uint8_t kSide>
-OCR_AVX2 Totals side_totals(const Band& band)
+OCR_AVX2 SideParts side_parts(const Band& band)
 {
     const Cover c = cover(band);
     switch (c.count) {
     case 1:
-        return side_totals_avx2<kSide, 1>(band, c);
+        return side_parts_avx2<kSide, 1>(band, c);
     case 2:
-        return side_totals_avx2<kSide, 2>(band, c);
+        return side_parts_avx2<kSide, 2>(band, c);
     case 3:
-        return side_totals_avx2<kSide, 3>(band, c);
+        return side_parts_avx2<kSide, 3>(band, c);
     case 4:
-        return side_totals_avx2<kSide, 4>(band, c);
+        return side_parts_avx2<kSide, 4>(band, c);
     default:
-        return {_mm_setzero_si128(), 0};  // an empty band
+        return {_mm256_setzero_si256(), _mm256_setzero_si256()};  // an empty band
     }
 }
 
 OCR_AVX2 Totals totals_avx2(uint8_t side, const Band& band)
 {
-    return side == 0 ? side_totals<0>(band) : side_totals<1>(band);
+    return side_totals_of(side == 0 ? side_parts<0>(band) : side_parts<1>(band));
 }
 
 __attribute__((target("avx2"))) void band_totals_avx2(uint8_t side, const Band& band, uint16_t totals[kPositions])
@@ -288,14 +304,31 @@ __attribute__((target("avx2"))) bool entries_avx2(uint8_t side, const Band& band
     return entries_from(totals_avx2(side, band), abort_limit, entries);
 }
 
-// Both sides of a pair in one call, so the two bands' work overlaps and the
-// constants and the dispatch are shared.
+// Both sides of a pair in one call, so the two bands' work overlaps, and
+// their totals meet in one register: the reference side's eight in the low
+// half, the sample side's in the high half, each position 8 in a 32-bit
+// half of one 64-bit sum.
 __attribute__((target("avx2"))) bool pair_entries_avx2(const Band& reference_band, const Band& sample_band,
                                                        uint8_t abort_limit, uint8_t reference_entries[kPositions],
                                                        uint8_t sample_entries[kPositions])
 {
-    entries_from(totals_avx2(kReferenceSideMoves, reference_band), abort_limit, reference_entries);
-    return entries_from(totals_avx2(0, sample_band), abort_limit, sample_entries);
+    const SideParts reference = side_parts<kReferenceSideMoves>(reference_band);
+    const SideParts sample = side_parts<0>(sample_band);
+    const __m256i totals =
+        _mm256_add_epi16(_mm256_permute2x128_si256(reference.first_eight, sample.first_eight, 0x20),
+                         _mm256_permute2x128_si256(reference.first_eight, sample.first_eight, 0x31));
+    const uint64_t lasts = lane_sum(_mm256_add_epi64(reference.last, _mm256_slli_epi64(sample.last, 32)));
+    const __m256i completed = _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_set1_epi16(abort_limit), totals),
+                                              _mm256_cmpeq_epi16(totals, _mm256_setzero_si256()));
+    const __m256i values = _mm256_blendv_epi8(_mm256_set1_epi16(kAborted), totals, completed);
+    const __m256i bytes = _mm256_packus_epi16(values, values);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(reference_entries), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(sample_entries), _mm256_extracti128_si256(bytes, 1));
+    const ErrorCount reference_last = band_outcome(static_cast<uint16_t>(lasts), abort_limit);
+    const ErrorCount sample_last = band_outcome(static_cast<uint16_t>(lasts >> 32), abort_limit);
+    reference_entries[8] = reference_last.aborted ? kAborted : static_cast<uint8_t>(reference_last.errors);
+    sample_entries[8] = sample_last.aborted ? kAborted : static_cast<uint8_t>(sample_last.errors);
+    return (static_cast<uint32_t>(_mm256_movemask_epi8(completed)) >> 16) == 0 && sample_last.aborted;
 }
 
 // ---- AVX-512: 16 rows a register, a popcount instruction -------------------

@@ -40,11 +40,16 @@ uint32_t load_row32(const uint8_t* row)
     return value;
 }
 
-inline uint32_t flags_word(const ReferenceRecord& record)
+// The eight bytes from lo_error_abort on (lo_error_abort, flags,
+// display_char, top_offset, zone_low and zone_high, all of the record), the
+// flags in bits 8-15: an aligned word, which the processor reads faster than
+// a word that starts at the flags byte.
+inline uint64_t flags_word(const ReferenceRecord& record)
 {
-    static_assert(offsetof(ReferenceRecord, flags) + 4 <= sizeof(ReferenceRecord));
-    uint32_t word;
-    std::memcpy(&word, &record.flags, sizeof word);
+    static_assert(offsetof(ReferenceRecord, lo_error_abort) % 8 == 0 && offsetof(ReferenceRecord, flags) == 9);
+    static_assert(offsetof(ReferenceRecord, lo_error_abort) + 8 <= sizeof(ReferenceRecord));
+    uint64_t word;
+    std::memcpy(&word, &record.lo_error_abort, sizeof word);
     return word;
 }
 
@@ -55,19 +60,17 @@ void clear_search_marks()
 {
     const unsigned records = ocr.record_count < kWholeSlots ? ocr.record_count : kWholeSlots;
     ReferenceRecord* slots = ocr.font.slots;
-    // Four bytes from each flags byte on (flags, display_char, top_offset and
-    // a byte of zone_low, all of the record): one load a record, whose low
-    // byte is the flags.
-    uint32_t seen0 = 0, seen1 = 0, seen2 = 0, seen3 = 0;
+    // One load a record, into eight words so that the loads do not wait on
+    // one another.
+    uint64_t seen[8] = {};
     unsigned i = 0;
-    for (; i + 4 <= records; i += 4) {
-        seen0 |= flags_word(slots[i]);
-        seen1 |= flags_word(slots[i + 1]);
-        seen2 |= flags_word(slots[i + 2]);
-        seen3 |= flags_word(slots[i + 3]);
+    for (; i + 8 <= records; i += 8) {
+#pragma GCC unroll 8
+        for (unsigned k = 0; k < 8; ++k) seen[k] |= flags_word(slots[i + k]);
     }
-    for (; i < records; ++i) seen0 |= flags_word(slots[i]);
-    if (((seen0 | seen1 | seen2 | seen3) & kSearchMarks) == 0) return;
+    for (; i < records; ++i) seen[0] |= flags_word(slots[i]);
+    const uint64_t any = (seen[0] | seen[1] | seen[2] | seen[3]) | (seen[4] | seen[5] | seen[6] | seen[7]);
+    if (((any >> 8) & kSearchMarks) == 0) return;
     for (i = 0; i < records; ++i) slots[i].flags &= static_cast<uint8_t>(~kSearchMarks);
 }
 
@@ -111,13 +114,12 @@ void prepare_sample(const uint8_t* source, uint8_t shift, uint8_t width, uint8_t
 
     if (shift == 0 && width == 32 && row_count == kFrameRows && stride == 4 && ocr.kernel >= Kernel::avx2) {
         // A record's bitmap, as the evaluations load it: one pass.
-        ZoneWords words;
-        const uint32_t inked =
-            ocr.kernel == Kernel::avx512
-                ? prepare_bitmap_avx512(source, sample.rows, sample.dilated, ocr.zone_counts, &words)
-                : prepare_bitmap_avx2(source, sample.rows, sample.dilated, ocr.zone_counts, &words);
-        sample.zone_low = words.low;
-        sample.zone_high = words.high;
+        const PreparedBitmap prepared =
+            ocr.kernel == Kernel::avx512 ? prepare_bitmap_avx512(source, sample.rows, sample.dilated, ocr.zone_counts)
+                                         : prepare_bitmap_avx2(source, sample.rows, sample.dilated, ocr.zone_counts);
+        const uint32_t inked = prepared.inked;
+        sample.zone_low = prepared.words.low;
+        sample.zone_high = prepared.words.high;
         sample.leading_empty_rows = inked == 0 ? kFrameRows : static_cast<uint8_t>(__builtin_ctz(inked));
         sample.ink_end = inked == 0 ? kFrameRows : static_cast<uint8_t>(32 - __builtin_clz(inked));
     } else {

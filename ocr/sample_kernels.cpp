@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr int kFrameRows = 32;
@@ -31,16 +33,6 @@ OCR_AVX2 __m256i byte_counts(__m256i bits)
     return _mm256_add_epi8(_mm256_shuffle_epi8(nibble_bits, lo), _mm256_shuffle_epi8(nibble_bits, hi));
 }
 
-// The four zone counts of one row band (8 rows, one register) in bytes 0-3,
-// byte p for column band p.
-OCR_AVX2 __m128i band_zone_counts(__m256i rows)
-{
-    __m256i bytes = byte_counts(rows);
-    bytes = _mm256_add_epi8(bytes, _mm256_srli_si256(bytes, 8));
-    bytes = _mm256_add_epi8(bytes, _mm256_srli_si256(bytes, 4));
-    return _mm_add_epi8(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
-}
-
 // The dilation of four registers of rows 0 to 31 into frame rows -1 to 32.
 OCR_AVX2 void dilate_registers(const __m256i rows[4], uint32_t* area)
 {
@@ -65,6 +57,39 @@ OCR_AVX2 void dilate_registers(const __m256i rows[4], uint32_t* area)
     area[kFrameRows + 1] = static_cast<uint32_t>(_mm256_extract_epi32(spread[3], 7));
 }
 
+OCR_AVX2 __m256i load_rows(const void* rows)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows));
+}
+
+// The dilation of 32 whole rows, held in four registers, into frame rows -1
+// to 32. Spreading a row across its columns commutes with the OR of rows,
+// so each register spreads the OR of its rows with the rows above and
+// below, read from the bitmap one row earlier and one later; only above
+// row 0 and below row 31, where the bitmap ends, are rows moved across
+// lanes.
+OCR_AVX2 void dilate_whole_rows(const void* bitmap, const __m256i v[4], uint32_t* area)
+{
+    const auto* bytes = static_cast<const uint8_t*>(bitmap);
+    const __m256i rows_up = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);    // lane i takes lane i - 1
+    const __m256i rows_down = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);  // lane i takes lane i + 1
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i above[4] = {_mm256_blend_epi32(_mm256_permutevar8x32_epi32(v[0], rows_up), zero, 0x01), load_rows(bytes + 4 * 7),
+                              load_rows(bytes + 4 * 15), load_rows(bytes + 4 * 23)};
+    const __m256i below[4] = {load_rows(bytes + 4 * 1), load_rows(bytes + 4 * 9), load_rows(bytes + 4 * 17),
+                              _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v[3], rows_down), zero, 0x80)};
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const __m256i dilated = spread_columns(_mm256_or_si256(v[k], _mm256_or_si256(above[k], below[k])));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(area + 1 + 8 * k), dilated);
+    }
+    uint32_t first, last;
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(&last, bytes + 4 * (kFrameRows - 1), sizeof last);
+    area[0] = first | first << 1 | first >> 1;
+    area[kFrameRows + 1] = last | last << 1 | last >> 1;
+}
+
 // The zone counts in bytes 4q + p (row band q, column band p) reordered to
 // zone order 4p + q, stored, and the ZoneCode they give.
 OCR_AVX2 ZoneWords zone_words(__m128i by_band, uint8_t counts[16])
@@ -78,13 +103,20 @@ OCR_AVX2 ZoneWords zone_words(__m128i by_band, uint8_t counts[16])
     return {static_cast<uint16_t>(_mm_movemask_epi8(low)), static_cast<uint16_t>(_mm_movemask_epi8(high))};
 }
 
+// The zone counts of the four row bands (one register each): the rows of
+// the bands summed a byte column at a time, two bands interleaved at each
+// step so that every addition serves two or four bands; in bytes 4q + p.
 OCR_AVX2 ZoneWords zone_registers(const __m256i rows[4], uint8_t counts[16])
 {
-    __m128i band[4];
+    __m256i bytes[4];
 #pragma GCC unroll 4
-    for (int q = 0; q < 4; ++q) band[q] = band_zone_counts(rows[q]);
-    return zone_words(
-        _mm_unpacklo_epi64(_mm_unpacklo_epi32(band[0], band[1]), _mm_unpacklo_epi32(band[2], band[3])), counts);
+    for (int q = 0; q < 4; ++q) bytes[q] = byte_counts(rows[q]);
+    // Rows r and r + 2 of each half: bands 0 and 1, then 2 and 3, alternate.
+    const __m256i b01 = _mm256_add_epi8(_mm256_unpacklo_epi32(bytes[0], bytes[1]), _mm256_unpackhi_epi32(bytes[0], bytes[1]));
+    const __m256i b23 = _mm256_add_epi8(_mm256_unpacklo_epi32(bytes[2], bytes[3]), _mm256_unpackhi_epi32(bytes[2], bytes[3]));
+    // The four rows of each half, band q in 32-bit lane q.
+    const __m256i halves = _mm256_add_epi8(_mm256_unpacklo_epi64(b01, b23), _mm256_unpackhi_epi64(b01, b23));
+    return zone_words(_mm_add_epi8(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1)), counts);
 }
 
 // ---- AVX-512: rows 0-15 and 16-31 in two registers ------------------------
@@ -135,11 +167,6 @@ OCR_AVX512 __m128i wide_zone_counts(__m512i rows)
     return _mm512_maskz_cvtepi64_epi8(0xFF, _mm512_sad_epu8(zones, _mm512_setzero_si512()));
 }
 
-OCR_AVX2 __m256i load_rows(const void* rows)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows));
-}
-
 }  // namespace
 
 void dilate_rows_plain(const uint32_t* rows, uint8_t n, uint32_t* area)
@@ -163,6 +190,8 @@ __attribute__((target("avx2"))) void dilate_rows_avx2(const uint32_t* rows, uint
     __m256i loaded[4];
     if (n == kFrameRows) {
         for (int k = 0; k < 4; ++k) loaded[k] = load_rows(rows + 8 * k);
+        dilate_whole_rows(rows, loaded, area);
+        return;
     } else {
         const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         for (int k = 0; k < 4; ++k) {
@@ -197,8 +226,8 @@ __attribute__((target("avx2"))) ZoneWords zone_code_avx2(const uint32_t* bitmap,
     return zone_registers(rows, counts);
 }
 
-__attribute__((target("avx2"))) uint32_t prepare_bitmap_avx2(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34],
-                                                             uint8_t counts[16], ZoneWords* words)
+__attribute__((target("avx2"))) PreparedBitmap prepare_bitmap_avx2(const uint8_t* source, uint32_t rows[32],
+                                                                   uint32_t dilated[34], uint8_t counts[16])
 {
     __m256i v[4];
     uint32_t empty = 0;
@@ -209,9 +238,8 @@ __attribute__((target("avx2"))) uint32_t prepare_bitmap_avx2(const uint8_t* sour
         const __m256i zero = _mm256_cmpeq_epi32(v[k], _mm256_setzero_si256());
         empty |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(zero))) << (8 * k);
     }
-    dilate_registers(v, dilated);
-    *words = zone_registers(v, counts);
-    return ~empty;
+    dilate_whole_rows(source, v, dilated);
+    return {~empty, zone_registers(v, counts)};
 }
 
 // Rows past n are masked out of the loads, so they are never read.
@@ -224,14 +252,13 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg"))
                 _mm512_maskz_loadu_epi32(static_cast<__mmask16>(wanted >> 16), rows + 16), area);
 }
 
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg"))) uint32_t prepare_bitmap_avx512(
-    const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16], ZoneWords* words)
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg"))) PreparedBitmap prepare_bitmap_avx512(
+    const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16])
 {
     const __m512i low = _mm512_loadu_si512(source), high = _mm512_loadu_si512(source + 64);
     _mm512_storeu_si512(rows, low);
     _mm512_storeu_si512(rows + 16, high);
     const uint32_t inked = uint32_t{_mm512_test_epi32_mask(low, low)} | uint32_t{_mm512_test_epi32_mask(high, high)} << 16;
     dilate_wide(low, high, dilated);
-    *words = zone_words(_mm_unpacklo_epi64(wide_zone_counts(low), wide_zone_counts(high)), counts);
-    return inked;
+    return {inked, zone_words(_mm_unpacklo_epi64(wide_zone_counts(low), wide_zone_counts(high)), counts)};
 }

@@ -22,10 +22,16 @@ void dilate_rows_avx512(const uint32_t* rows, uint8_t n, uint32_t* area);
 ZoneWords zone_code_table(const uint32_t* bitmap, const uint8_t popcount[256], uint8_t counts[16]);
 ZoneWords zone_code_avx2(const uint32_t* bitmap, uint8_t counts[16]);
 
+// What a whole bitmap's preparation gives back: a mask of the rows that
+// hold ink (bit r for row r) and the zone code. Returned in registers: read
+// back from memory right after its two halves were written apart, the code
+// would wait for the writes to reach the cache.
+struct PreparedBitmap {
+    uint32_t inked;
+    ZoneWords words;
+};
+
 // A whole 32-row bitmap of 4-byte rows in one pass: copies it to rows,
-// dilates it into dilated and counts its zones. Gives a mask of the rows
-// that hold ink (bit r for row r).
-uint32_t prepare_bitmap_avx2(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16],
-                             ZoneWords* words);
-uint32_t prepare_bitmap_avx512(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16],
-                               ZoneWords* words);
+// dilates it into dilated and counts its zones.
+PreparedBitmap prepare_bitmap_avx2(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16]);
+PreparedBitmap prepare_bitmap_avx512(const uint8_t* source, uint32_t rows[32], uint32_t dilated[34], uint8_t counts[16]);

@@ -102,6 +102,22 @@ BENCHMARK(BM_LoadSample)
     ->Arg(static_cast<int>(Kernel::avx2))
     ->Arg(static_cast<int>(Kernel::avx512));
 
+// Both sides in one call, the sample loaded once, the references in turn:
+// a matrix entry without its pairing.
+void BM_CompareBothSides(benchmark::State& state)
+{
+    if (!prepare(state)) return;
+    load_record_as_sample(ocr.font.slots[7]);
+    uint8_t reference_side[9];
+    int r = 0;
+    for (auto _ : state) {
+        compare_both_sides(ocr.font.slots[r].code, reference_side);
+        benchmark::ClobberMemory();
+        r = r + 1 == bench_font::kReferences ? 0 : r + 1;
+    }
+}
+BENCHMARK(BM_CompareBothSides)->ArgName("kernel")->DenseRange(0, 4);
+
 void BM_CompareSampleSide(benchmark::State& state)
 {
     if (!prepare(state)) return;

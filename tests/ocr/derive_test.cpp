@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/ocr/bench_font.h"
 #include "ocr/derive.h"
 #include "ocr/engine.h"
+#include "ocr/measure.h"
 #include "ocr/ocr.h"
 #include "tests/ocr/reference_fixture.h"
 
@@ -388,6 +390,66 @@ TEST(DeriveLimitsTest, LeavesTheLastCandidateAsTheSample)
     EXPECT_EQ(ocr.best.match_record, kNoRecord);
     EXPECT_EQ(ocr_record(0).flags, 0x04);
     EXPECT_EQ(ocr_record(1).flags, 0xFC);
+}
+
+// The realistic font with references linked as variants: two in the
+// middle, and the last with the one before it, so that the last pass
+// passes over its last candidate.
+bool install_linked_font()
+{
+    if (!bench_font::install()) return false;
+    const int last = bench_font::kReferences - 1;
+    ocr_record(50).display_char = ocr_record(51).code;
+    ocr_record(static_cast<uint16_t>(last)).display_char = ocr_record(static_cast<uint16_t>(last - 1)).code;
+    for (int i = 0; i < bench_font::kReferences; ++i) {
+        ocr_record(static_cast<uint16_t>(i)).hi_error_abort = static_cast<uint8_t>(i * 37 % 256);
+    }
+    return true;
+}
+
+TEST(DeriveLimitsTest, AllCodesGiveEachReferenceTheLimitsOfItsOwnPass)
+{
+    // A code derived on its own sets its limits by its one pass; with all
+    // codes, every reference must come out as it does from that pass.
+    Limits own[bench_font::kReferences];
+    for (int i = 0; i < bench_font::kReferences; ++i) {
+        ASSERT_TRUE(install_linked_font());
+        const ReferenceRecord& r = ocr_record(static_cast<uint16_t>(i));
+        ocr_derive_limits(r.code);
+        own[i] = {r.accept_limit, r.lo_error_abort, r.hi_error_abort};
+    }
+    ASSERT_TRUE(install_linked_font());
+    ocr_derive_limits(kAllReferences);
+    for (int i = 0; i < bench_font::kReferences; ++i) {
+        expect_limits(static_cast<uint16_t>(i), own[i], "all codes");
+    }
+}
+
+TEST(DeriveLimitsTest, AllCodesLeaveTheLastPairOfTheLastPassMeasured)
+{
+    // The last pass is the last reference's; its last candidate is linked
+    // to it, so the pair left measured is its one before that.
+    ASSERT_TRUE(install_linked_font());
+    const int last = bench_font::kReferences - 1;
+    ReferenceRecord& reference = ocr_record(static_cast<uint16_t>(last));
+    const ReferenceRecord& candidate = ocr_record(static_cast<uint16_t>(last - 2));
+    const uint8_t abort = reference.hi_error_abort;
+    reference.hi_error_abort = 253;
+    reference_fixture::load_sample(std::to_array(candidate.bitmap));
+    uint8_t reference_side[9];
+    ASSERT_TRUE(compare_both_sides(reference.code, reference_side));
+    uint8_t expected[9];
+    std::memcpy(expected, ocr.position_errors, sizeof expected);
+    const bool expected_all_aborted = ocr.all_aborted;
+
+    ASSERT_TRUE(install_linked_font());
+    ASSERT_EQ(ocr_record(static_cast<uint16_t>(last)).hi_error_abort, abort);
+    ocr_derive_limits(kAllReferences);
+    EXPECT_EQ(std::memcmp(ocr.sample.rows, candidate.bitmap, sizeof ocr.sample.rows), 0);
+    EXPECT_TRUE(ocr.dilated_reference.held);
+    EXPECT_EQ(ocr.dilated_reference.code, reference.code);
+    EXPECT_EQ(std::memcmp(ocr.position_errors, expected, sizeof expected), 0);
+    EXPECT_EQ(ocr.all_aborted, expected_all_aborted);
 }
 
 }  // namespace

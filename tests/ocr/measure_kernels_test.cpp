@@ -100,6 +100,47 @@ TEST(MeasureKernelsTest, RandomImagesAndBands)
     }
 }
 
+// Both sides in one call with every kernel, as the table method gives them
+// side by side: bands of every length on each side (one side empty, one a
+// register longer than the other), all limits.
+TEST(MeasureKernelsTest, PairEntriesOfRandomBands)
+{
+    ASSERT_TRUE(font_fixture::install({}));
+    Random random{777};
+    uint32_t sources[2][32];
+    uint32_t targets[2][34];
+    for (int trial = 0; trial < 2000; ++trial) {
+        Band bands[2];
+        for (int b = 0; b < 2; ++b) {
+            const int source_density = static_cast<int>(random.next() % 9);
+            const int target_density = static_cast<int>(random.next() % 9);
+            for (uint32_t& row : sources[b]) row = random.row(source_density);
+            for (uint32_t& row : targets[b]) row = random.row(target_density);
+            const uint8_t first = static_cast<uint8_t>(random.next() % 33);
+            const uint8_t count = static_cast<uint8_t>(random.next() % (33 - first));
+            bands[b] = Band{sources[b], first, count, targets[b]};
+        }
+        const Band& reference = bands[0];
+        const Band& sample = bands[1];
+        SCOPED_TRACE(trial);
+        for (uint8_t limit : kLimits) {
+            uint8_t expected_reference[9], expected_sample[9];
+            band_entries(Kernel::table, kReferenceSide, reference, limit, expected_reference);
+            const bool expected_all_aborted = band_entries(Kernel::table, kSampleSide, sample, limit, expected_sample);
+            for (Kernel kernel : kFastKernels) {
+                if (!kernel_available(kernel)) continue;
+                uint8_t reference_entries[9], sample_entries[9];
+                ASSERT_EQ(pair_entries(kernel, reference, sample, limit, reference_entries, sample_entries),
+                          expected_all_aborted);
+                ASSERT_EQ(std::memcmp(reference_entries, expected_reference, 9), 0)
+                    << "kernel " << int(kernel) << " limit " << int{limit};
+                ASSERT_EQ(std::memcmp(sample_entries, expected_sample, 9), 0)
+                    << "kernel " << int(kernel) << " limit " << int{limit};
+            }
+        }
+    }
+}
+
 TEST(MeasureKernelsTest, EdgeRowsAndColumns)
 {
     ASSERT_TRUE(font_fixture::install({}));

@@ -77,10 +77,11 @@ TEST(SampleKernelsTest, WideFormsAgree)
 
         uint32_t copy[2][32], dilated[2][34];
         uint8_t counts[2][16];
-        ZoneWords words[2];
         const auto* source = reinterpret_cast<const uint8_t*>(rows);
-        const uint32_t inked = prepare_bitmap_avx2(source, copy[0], dilated[0], counts[0], &words[0]);
-        ASSERT_EQ(prepare_bitmap_avx512(source, copy[1], dilated[1], counts[1], &words[1]), inked) << trial;
+        const PreparedBitmap prepared[2] = {prepare_bitmap_avx2(source, copy[0], dilated[0], counts[0]),
+                                            prepare_bitmap_avx512(source, copy[1], dilated[1], counts[1])};
+        const ZoneWords words[2] = {prepared[0].words, prepared[1].words};
+        ASSERT_EQ(prepared[1].inked, prepared[0].inked) << trial;
         ASSERT_EQ(std::memcmp(copy[0], copy[1], sizeof copy[0]), 0) << trial;
         ASSERT_EQ(std::memcmp(dilated[0], dilated[1], sizeof dilated[0]), 0) << trial;
         ASSERT_EQ(std::memcmp(counts[0], counts[1], sizeof counts[0]), 0) << trial;
@@ -167,12 +168,17 @@ TEST(SampleKernelsTest, LoadedSamplesAgreeAcrossKernels)
     ASSERT_TRUE(bench_font::install());
     Random random{13};
     uint8_t wide[32 * 6];
-    for (int trial = 0; trial < 600; ++trial) {
+    uint32_t whole[32];
+    constexpr int kRandomWhole = 200;  // whole bitmaps after the font's, ink up to every edge
+    for (int trial = 0; trial < 600 + kRandomWhole; ++trial) {
         const uint8_t* source;
         uint8_t shift = 0, width = 32, rows = 32;
         uint16_t stride = 4;
         if (trial < bench_font::kReferences) {
             source = reinterpret_cast<const uint8_t*>(ocr.font.slots[trial].bitmap);
+        } else if (trial < bench_font::kReferences + kRandomWhole) {
+            for (uint32_t& row : whole) row = random.next() & random.next();
+            source = reinterpret_cast<const uint8_t*>(whole);
         } else {
             for (uint8_t& b : wide) b = static_cast<uint8_t>(random.next() & random.next());
             source = wide;
