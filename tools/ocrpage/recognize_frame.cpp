@@ -112,6 +112,35 @@ const Candidate* lowest_total(const std::vector<Candidate>& found, int* total)
     return pick;
 }
 
+// A pick that its sample covers nearly whole, within its limit both
+// sides, while it leaves two thirds of that limit of the sample's ink
+// uncovered, may be a part of the sample's character ("[" of "E"). The
+// whole was accepted too, but measured only at the first position that
+// accepted anything, and a character framed a row off its reference covers
+// it far worse there than a row over. The accepted references of more ink
+// whose total there reached their limit are measured at every position, as
+// the font's pair errors were; one covered within a quarter of its limit,
+// and better than the pick, is taken.
+const Candidate* whole_of_a_part(const std::vector<Candidate>& found, const Candidate* pick, int* pick_total)
+{
+    const ReferenceRecord& part = ocr_record(pick->record);
+    const int uncovered = *pick_total - pick->error;
+    if (*pick_total >= part.accept_limit || uncovered * 3 < part.accept_limit * 2 || pick->error * 3 > uncovered)
+        return pick;
+    const int part_ink = reference_ink(part);
+    const BestMatch saved = ocr.best;
+    const Candidate* whole = pick;
+    for (const Candidate& c : found) {
+        const ReferenceRecord& r = ocr_record(c.record);
+        if (&c == pick || reference_ink(r) <= part_ink || total_error(c) < r.accept_limit) continue;
+        ocr.best.match_error = 0xFF;
+        const int t = pair_total(c.record);
+        if (t * 4 < r.accept_limit && t < *pick_total) whole = &c, *pick_total = t;
+    }
+    ocr.best = saved;
+    return whole;
+}
+
 }  // namespace
 
 int pair_total(uint16_t slot)
@@ -171,6 +200,7 @@ CharReading read_frame(const SampleFrame& frame, int reject_above)
         search_holders(pick->record, &found);
         pick = lowest_total(found, &pick_total);
     }
+    if (out.how == HowFound::accepted) pick = whole_of_a_part(found, pick, &pick_total);
     out.record = pick->record;
     out.error = pick->error;
     out.total = static_cast<uint16_t>(pick_total);
