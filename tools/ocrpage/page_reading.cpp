@@ -439,18 +439,40 @@ void decide_look_alikes(PageReading* reading, const FontGeometry& font)
 
 constexpr uint32_t kLeastFillerRun = 4;
 
-// A line of a zone's length (30, 36 or 44 characters), no blank in it and
-// a run of three fillers: a zone, whose alphabet has no hyphen.
-bool zone_like(const PageLayout& layout, const PageLine& line, const CharReading* r)
+// A character that a zone's alphabet (capitals, digits and the filler)
+// has no place for.
+bool outside_a_zone(const CharReading& r)
 {
-    if (!is_mrz_line_width(line.char_count)) return false;
-    uint32_t run = 0, longest = 0;
+    return !is_capital(r.character) && !is_digit(r.character) && r.character != U'<';
+}
+
+// A line of a zone's length (30, 36 or 44 characters), no blank in it,
+// beginning with a capital or a digit, and a run of three fillers: a zone,
+// whose alphabet has no hyphen; its hyphens are fillers. A filler cut flat
+// may read as one mark throughout ("=", "-", "*"), leaving no run of three
+// fillers: where a run of three is of fillers and that mark, and the line
+// holds no other mark or small letter, that mark is.
+// The mark that stands for the filler there, or 0.
+char32_t zone_filler_mark(const PageLayout& layout, const PageLine& line, const CharReading* r)
+{
+    if (!is_mrz_line_width(line.char_count) || outside_a_zone(r[0])) return 0;
+    uint32_t run = 0, longest = 0, mixed_run = 0, longest_mixed = 0;
+    char32_t mark = 0;
+    bool one_mark = true;
     for (uint32_t i = 0; i < line.char_count; ++i) {
-        if (i > 0 && layout.chars[line.first_char + i].spaces_before > 0) return false;
+        if (i > 0 && layout.chars[line.first_char + i].spaces_before > 0) return 0;
+        const bool other = outside_a_zone(r[i]);
+        if (other && (r[i].how == HowFound::rejected || is_letter(r[i].character) ||
+                      (mark != 0 && r[i].character != mark)))
+            one_mark = false;
+        if (other) mark = r[i].character;
         run = r[i].character == U'<' ? run + 1 : 0;
+        mixed_run = other || r[i].character == U'<' ? mixed_run + 1 : 0;
         longest = std::max(longest, run);
+        longest_mixed = std::max(longest_mixed, mixed_run);
     }
-    return longest >= 3;
+    if (longest >= 3) return U'-';
+    return one_mark && mark != 0 && longest_mixed >= 3 ? mark : 0;
 }
 
 void decide_filler_runs(PageReading* reading)
@@ -478,9 +500,9 @@ void decide_filler_runs(PageReading* reading)
             first = end;
         }
         // With its runs mended, a line may show itself a zone's.
-        if (zone_like(layout, line, r))
+        if (const char32_t mark = zone_filler_mark(layout, line, r); mark != 0)
             for (uint32_t k = 0; k < line.char_count; ++k)
-                if (r[k].character == U'-') take_reference(&r[k], filler);
+                if (r[k].how != HowFound::rejected && r[k].character == mark) take_reference(&r[k], filler);
     }
 }
 

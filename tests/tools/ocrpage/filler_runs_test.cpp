@@ -1,5 +1,7 @@
 // A run of a zone's fillers in which a flat, light cut's "<" measured as
-// a hyphen: the hyphens in it are fillers; hyphens elsewhere stay.
+// a hyphen: the hyphens in it are fillers; hyphens elsewhere stay. A line
+// shaped as a zone's whose fillers all read as one mark: that mark is its
+// filler.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +72,17 @@ TEST(FillerRuns, HyphensAmongFillersAreFillers)
         {"REF-9370C-01BO-CB5WT-27OCT28-X", "REF-9370C-01BO-CB5WT-27OCT28-X"},  // no filler run
         // Its run mended first, a line shows itself a zone's.
         {"P<LSOOSBORNE-OBI-<LUIS-JOHN<-<-<-<-<-<-<-<-<", "P<LSOOSBORNE<OBI<<LUIS<JOHN<<<<<<<<<<<<<<<<<"},
+        // A filler cut flat enough to read as one mark throughout.
+        {"P=UTOERIKSSON==ANNA=MARIA===================", "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"},
+        {"I-BOLOSBORNE--JOHN------------------", "I<BOLOSBORNE<<JOHN<<<<<<<<<<<<<<<<<<"},
+        {"IDUTOB65B07V0*1***************", "IDUTOB65B07V0<1<<<<<<<<<<<<<<<"},
+        {"IDUTOB65B07V0=1==<=<=<<======<", "IDUTOB65B07V0<1<<<<<<<<<<<<<<<"},
+        {"IDUTOB65B07Va=1==============<", "IDUTOB65B07Va=1==============<"},  // a small letter
+        {"IDUTOB65B07V0=1=====-----=====", "IDUTOB65B07V0=1=====-----====="},  // two marks
+        {"IDUTOB65B07V0=1=2=3=4=5=6=7=8=", "IDUTOB65B07V0=1=2=3=4=5=6=7=8="},  // no run
+        {"==============================", "=============================="},  // a rule
+        {"--------------------------------------------", "--------------------------------------------"},
+        {"IDUTOB65B07V0=1===== =========", "IDUTOB65B07V0=1===== ========="},  // a blank
     };
     for (const auto& c : cases) EXPECT_EQ(after_filler_runs(c.read), c.taken) << c.read;
 }
