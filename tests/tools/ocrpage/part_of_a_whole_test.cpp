@@ -1,8 +1,8 @@
-// A narrow, light cut's "E" framed at the scale of samples/ocr-b.fnt's
-// digits: a row taller than the font's "E" and a row higher, its arms
-// shorter. The search accepts "E" at the first position with many errors,
-// and "[", a part of it, with none; "E", measured where it lies, covers
-// the sample far better.
+// Characters of other cuts framed a row off samples/ocr-b.fnt's references,
+// with a reference that is a part of them: "[" of a narrow, light cut's
+// "E", "U" of an expanded cut's "0". The search accepts the part with next
+// to no error and the whole at the first position with many, or not at
+// all; the whole, measured where it lies, covers the sample far better.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -43,6 +43,34 @@ const char* const kTallerE[] = {
     "..........XXXXXXXXXXX...........",
 };
 
+// An expanded, light cut's "0" framed at the scale of the font's capitals:
+// as tall as its "U" and "O", whose "U" lies inside it. From frame row 2.
+const char* const kLowZero[] = {
+    "............XXXXXXXX............",
+    "..........XXXXXXXXXXX...........",
+    "..........XXX......XXX..........",
+    ".........XXX........XX..........",
+    ".........XX.........XXX.........",
+    "........XXX..........XX.........",
+    "........XX...........XX.........",
+    "........XX...........XX.........",
+    "........XX...........XX.........",
+    "........XX...........XX.........",
+    "........XX...........XX.........",
+    "........XX...........XX.........",
+    "........XX...........XXX........",
+    "........XX...........XX.........",
+    "........XX...........XX.........",
+    "........XX...........XX.........",
+    "........XX...........XX.........",
+    "........XXX..........XX.........",
+    ".........XX.........XXX.........",
+    ".........XXX........XX..........",
+    "..........XXX......XXX..........",
+    "...........XXXXXXXXXX...........",
+    "............XXXXXXXX............",
+};
+
 SampleFrame drawn(const char* const* rows, size_t n, int32_t first_row)
 {
     SampleFrame frame;
@@ -71,6 +99,8 @@ TEST(PartOfAWhole, TheWholeIsReadWhereItLies)
         uint8_t read;
     } cases[] = {
         {"E a row taller and higher", drawn(kTallerE, std::size(kTallerE), 1), 'E'},
+        {"0 as low as the capitals", drawn(kLowZero, std::size(kLowZero), 2), '0'},
+        {"U as the font draws it", reference('U'), 'U'},
         {"E as the font draws it", reference('E'), 'E'},
         {"[ as the font draws it", reference('['), '['},  // the part stays itself
         {"F as the font draws it", reference('F'), 'F'},
