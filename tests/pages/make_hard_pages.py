@@ -239,29 +239,38 @@ def kind_invoice(ps):
                also=also, keep_spaces=True)
 
 
-CUTS = [  # name, "<" height, width, ink grown (+) or thinned (-) at 4x, in 4x pixels
+CUTS = [  # name, "<" height, width, ink grown (+) or thinned (-) at 4x, in 4x pixels, and
+    # optionally other proportions (ocrb_cuts.make_cut's chevron_width, digit_height,
+    # capital_height)
     ("flat_chevron", 0.65, 1.0, 0),
     ("bold_flat_chevron", 0.7, 1.0, 3),
     ("light", 1.0, 1.0, -3),
     ("narrow_light_flat", 0.62, 0.94, -2),
     ("wide_bold", 1.0, 1.05, 2),
+    # condensed, the figures a little lower (their "0" still taller than the "O"), a lower "<"
+    ("condensed_low_figures", 0.8, 0.92, 0, {"digit_height": 0.97}),
+    # expanded and light, a flat and wide "<"
+    ("expanded_light_wide_chevron", 0.72, 1.06, -2, {"chevron_width": 1.15}),
+    # bold, the capitals a little taller than the font's
+    ("bold_tall_capitals", 1.0, 1.0, 2, {"capital_height": 1.02}),
 ]
 
 
 def kind_cuts(ps):
-    for cut, chevron, width, grow in (CUTS[:1] if ps.quick else CUTS):
+    for cut, chevron, width, grow, *more in (CUTS[:1] if ps.quick else CUTS):
+        extra = more[0] if more else {}
         name = f"cut_{cut}"
         rng, _ = ps.rngs(name)
         face = os.path.join(ps.out, f"ocrb-{cut.replace('_', '-')}.otf")
-        if chevron != 1.0 or width != 1.0:
-            ocrb_cuts.make_cut(FACES["ocrb"], face, chevron_height=chevron, width=width)
+        if chevron != 1.0 or width != 1.0 or extra:
+            ocrb_cuts.make_cut(FACES["ocrb"], face, chevron_height=chevron, width=width, **extra)
         else:
             face = FACES["ocrb"]
         lines = tx.travel_lines(rng, 6 if ps.quick else 12)
         ink = pr.morph(ps.render.ink(face, "\n".join(lines), dpi=300), grow)
         grey = ps.lay_out(pr.area_reduce(ink), 300, (A4_WIDTH, A4_HEIGHT / 2), 0.8)
         ps.add(name, pr.to_image(grey), lines, "ocrb", "cuts",
-               {"chevron_height": chevron, "width": width, "stroke_4x": grow, "dpi": 300})
+               {"chevron_height": chevron, "width": width, "stroke_4x": grow, "dpi": 300, **extra})
 
 
 MRZ_SCANS = [  # name, resolution, layouts of the documents from the top

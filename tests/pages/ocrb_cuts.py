@@ -1,7 +1,8 @@
 """Other foundries' cuts of OCR-B, made from Debian's face by editing its outlines.
 
 Readers meet OCR-B from many sources; the cuts differ most in the filler
-"<", which some draw flatter, and in the overall width. Outlines are
+"<", which some draw flatter or wider, in the overall width, in the stroke
+weight, and in how tall the figures and the capitals stand. Outlines are
 redrawn through fontTools pens, so the result is a plain OpenType file
 that textpage sets like any other face.
 """
@@ -22,26 +23,48 @@ def _redraw(font, glyph_name, transform, advance):
     charstrings[glyph_name] = new
 
 
-def make_cut(source, target, chevron_height=1.0, width=1.0):
-    """Writes an OpenType cut of source: the "<" scaled vertically about its centre by
-    chevron_height, every glyph and advance scaled horizontally by width."""
+def _centre(glyphs, name):
+    bounds = BoundsPen(glyphs)
+    glyphs[name].draw(bounds)
+    if not bounds.bounds:
+        return None
+    x0, y0, x1, y1 = bounds.bounds
+    return (x0 + x1) / 2.0, (y0 + y1) / 2.0
+
+
+def make_cut(source, target, chevron_height=1.0, width=1.0, chevron_width=1.0, digit_height=1.0,
+             capital_height=1.0):
+    """Writes an OpenType cut of source: the "<" scaled about its centre by chevron_height
+    (vertically) and chevron_width (across, within its advance), the digits and the capitals
+    scaled vertically about the baseline by digit_height and capital_height (another
+    x-height to cap-height to figure-height ratio), every glyph and advance scaled
+    horizontally by width."""
     font = TTFont(source, recalcTimestamp=False)
     hmtx = font["hmtx"]
     glyphs = font.getGlyphSet()
-    less = font.getBestCmap()[ord("<")]
-    names = font.getGlyphOrder() if width != 1.0 else [less]
+    cmap = font.getBestCmap()
+    less = cmap[ord("<")]
+    heights = {}
+    for code in range(ord("0"), ord("9") + 1):
+        if code in cmap and digit_height != 1.0:
+            heights[cmap[code]] = digit_height
+    for code in range(ord("A"), ord("Z") + 1):
+        if code in cmap and capital_height != 1.0:
+            heights[cmap[code]] = capital_height
+    names = font.getGlyphOrder() if width != 1.0 else sorted({less, *heights})
     for name in names:
         advance, lsb = hmtx[name]
-        sy, dy = 1.0, 0.0
-        if name == less and chevron_height != 1.0:
-            bounds = BoundsPen(glyphs)
-            glyphs[name].draw(bounds)
-            if bounds.bounds:
-                centre = (bounds.bounds[1] + bounds.bounds[3]) / 2.0
-                sy, dy = chevron_height, centre * (1.0 - chevron_height)
+        sx, sy, dx, dy = width, heights.get(name, 1.0), 0.0, 0.0
+        if name == less and (chevron_height != 1.0 or chevron_width != 1.0):
+            centre = _centre(glyphs, name)
+            if centre:
+                sx, sy = width * chevron_width, chevron_height
+                dx, dy = centre[0] * (width - sx), centre[1] * (1.0 - chevron_height)
+        if sx == 1.0 and sy == 1.0 and dx == 0.0 and dy == 0.0:
+            continue
         new_advance = round(advance * width)
-        _redraw(font, name, (width, 0, 0, sy, 0, dy), new_advance)
-        hmtx[name] = (new_advance, round(lsb * width))
+        _redraw(font, name, (sx, 0, 0, sy, dx, dy), new_advance)
+        hmtx[name] = (new_advance, round(lsb * sx + dx))
     if width != 1.0:
         font["hhea"].advanceWidthMax = max(a for a, _ in hmtx.metrics.values())
         font["OS/2"].xAvgCharWidth = round(font["OS/2"].xAvgCharWidth * width)

@@ -155,27 +155,33 @@ bool only_specks(const PageLayout& layout, const PageLine& line, double text_hei
     return line.char_count <= kMostSpecksInARow || (lowest - highest) * 3 > text_height;
 }
 
-// The rows of the tallest piece of ink of a character.
-int32_t tallest_piece(const PageLayout& layout, const PageChar& c)
+// The box of the tallest piece of ink of a character.
+Box tallest_piece(const PageLayout& layout, const PageChar& c)
 {
-    int32_t tallest = 0;
+    Box tallest{};
     for (uint32_t p = c.first_part; p < c.first_part + c.part_count && p < layout.parts.size(); ++p) {
         const uint32_t n = layout.parts[p];
-        if (n < layout.ink.components.size()) tallest = std::max(tallest, layout.ink.components[n].box.height());
+        if (n < layout.ink.components.size() && layout.ink.components[n].box.height() > tallest.height())
+            tallest = layout.ink.components[n].box;
     }
     return tallest;
 }
 
 // A mark read as one of the font's small marks (a quote, a period, a
-// hyphen) whose tallest piece of ink stands more than twice as tall as it,
-// and a pixel more each way: a streak of a copy, not the mark. (A mark
-// with a speck over it is read for the mark.)
+// hyphen) whose tallest piece of ink is a thin upright stroke (three times
+// as tall as wide or more) standing more than twice as tall as the mark,
+// and a pixel more each way: a streak of a copy, not the mark. (A mark with
+// a speck over it is read for the mark; a filler cut flat and read as a
+// hyphen is no upright stroke.)
+constexpr int32_t kStreakShape = 3;
+
 bool streak_of(const CharReading& r, const PageLayout& layout, const PageChar& c, double text_height)
 {
     if (r.how == HowFound::rejected) return false;
     const ReferenceRecord& ref = ocr_record(r.record);
     if (ref.ink_height == 0 || ref.ink_height * r.scale * 3 >= text_height) return false;
-    return tallest_piece(layout, c) * r.scale > 2.0 * ref.ink_height + 2;
+    const Box piece = tallest_piece(layout, c);
+    return piece.height() >= kStreakShape * piece.width() && piece.height() * r.scale > 2.0 * ref.ink_height + 2;
 }
 
 // The page's periods, read with no doubt, have a size of their own in each

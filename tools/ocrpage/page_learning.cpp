@@ -10,6 +10,7 @@
 
 #include "ocr/ocr.h"
 #include "tools/ocrpage/look_alikes.h"
+#include "tools/ocrpage/pieces.h"
 #include "tools/ocrpage/popcount_clones.h"
 #include "tools/ocrpage/reading_font.h"
 
@@ -86,6 +87,108 @@ OCRPAGE_POPCOUNT_CLONES SampleFrame aligned_to(const SampleFrame& frame, const R
     SampleFrame out;
     for (int32_t y = 0; y < kFrameSide; ++y) out.rows[y] = shifted_row(frame, y - best_dy, best_dx);
     return out;
+}
+
+// A code's shape learned from the page: the majority of its confident
+// instances (own) or else of its doubtful ones.
+struct Learned {
+    uint16_t slot;
+    bool own;
+    int instances;
+    uint32_t rows[kFrameSide];
+};
+
+// Ink at least twice as tall as a reference's, and taller by kFarTaller
+// rows or more, is not that reference's cut, however well the reference's
+// few pixels lie inside each instance: a filler cut flat reads as a hyphen
+// so.
+constexpr int kFarTaller = 6;
+
+bool far_taller_than(const uint32_t* rows, const ReferenceRecord& ref)
+{
+    int first = -1, last = -1;
+    for (int32_t y = 0; y < kFrameSide; ++y)
+        if (rows[y] != 0) last = y, first = first < 0 ? y : first;
+    const int height = first < 0 ? 0 : last - first + 1;
+    return height >= 2 * ref.ink_height && height >= ref.ink_height + kFarTaller;
+}
+
+// A shape learned from doubtful characters that cannot be a cut of the
+// code they were read as: in other pieces than the font's reference of it,
+// or far taller.
+bool cannot_be_its_code(const Learned& l, PieceCounts* pieces)
+{
+    return !l.own && (count_pieces(l.rows) != pieces_of(pieces, l.slot) || far_taller_than(l.rows, ocr_record(l.slot)));
+}
+
+// The reference of the font that `shape` lies nearest, of those drawn in
+// `shape_pieces` pieces that it is not far taller than; kNoRecord if none.
+uint16_t nearest_reference(const uint32_t* shape, int shape_pieces, PieceCounts* pieces)
+{
+    SampleFrame frame;
+    std::memcpy(frame.rows, shape, sizeof frame.rows);
+    uint16_t nearest = kNoRecord;
+    int nearest_apart = 0;
+    for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
+        const ReferenceRecord& ref = ocr_record(slot);
+        if (ocr_find_reference(ref.code) != slot || pieces_of(pieces, slot) != shape_pieces || far_taller_than(shape, ref))
+            continue;
+        const int a = pixels_apart(frame, ref);
+        if (nearest == kNoRecord || a < nearest_apart) nearest = slot, nearest_apart = a;
+    }
+    return nearest;
+}
+
+// Whether another shape learned (in `others`, `n` of them) lies nearer
+// `l`'s than half as far as the font's reference of l's code: the same
+// glyph, framed otherwise where it was read as another code.
+bool another_learned_nearer(const Learned& l, const Learned* others, size_t n)
+{
+    SampleFrame shape;
+    std::memcpy(shape.rows, l.rows, sizeof shape.rows);
+    const int own = pixels_apart(shape, ocr_record(l.slot));
+    static ReferenceRecord other;
+    for (size_t j = 0; j < n; ++j) {
+        if (&others[j] == &l || others[j].slot == l.slot) continue;
+        std::memcpy(other.bitmap, others[j].rows, sizeof other.bitmap);
+        if (pixels_apart(shape, other) * 2 < own) return true;
+    }
+    return false;
+}
+
+// A shape that cannot be a cut of the code its doubtful characters were
+// read as is the page's cut of the code whose reference in the font it
+// lies nearest, of those in as many pieces: a filler cut flat and light,
+// which the searches read as "=" or "-" throughout, is nearer the font's
+// "<", and learned as "=" it would read every filler so. From
+// kLeastRetargeted instances only: fewer say too little against the
+// searches, and are dropped where another shape learned is that one's
+// glyph (a few fillers read as "-" where most were read as "<"). Where the
+// nearest code learned a shape already, the doubtful one is dropped too.
+// The entries kept are moved to the front; returns how many.
+constexpr int kLeastRetargeted = 2 * kLeastRejectedInstances;
+
+size_t retarget_doubtful(Learned* learned, size_t count, PieceCounts* pieces)
+{
+    static Learned given[kWholeSlots];
+    std::copy(learned, learned + count, given);
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        Learned l = given[i];
+        if (cannot_be_its_code(l, pieces)) {
+            if (l.instances < kLeastRetargeted) {
+                if (another_learned_nearer(given[i], given, count)) continue;
+            } else if (const uint16_t nearest = nearest_reference(l.rows, count_pieces(l.rows), pieces);
+                       nearest != kNoRecord && nearest != l.slot) {
+                const auto holds = [&](const Learned& o) { return o.slot == nearest; };
+                if (std::any_of(learned, learned + kept, holds) || std::any_of(given + i + 1, given + count, holds))
+                    continue;
+                l.slot = nearest;
+            }
+        }
+        learned[kept++] = l;
+    }
+    return kept;
 }
 
 }  // namespace
@@ -196,12 +299,6 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
     } restore;
     // Each code's majority, from its confident instances or else its
     // doubtful ones.
-    struct Learned {
-        uint16_t slot;
-        bool own;
-        int instances;
-        uint32_t rows[kFrameSide];
-    };
     static Learned learned[kWholeSlots];
     size_t count = 0;
     for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
@@ -218,6 +315,7 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
         if (std::all_of(l.rows, l.rows + kFrameSide, [](uint32_t r) { return r == 0; })) continue;
         ++count;
     }
+    count = retarget_doubtful(learned, count, &reading->pieces);
     // How far each shape learned lies from its code's reference in the font.
     static int apart[kWholeSlots];
     for (size_t i = 0; i < count; ++i) {

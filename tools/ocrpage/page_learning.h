@@ -6,7 +6,10 @@
 // characters near their limits, or past them. The characters that the
 // first reading accepted well are the page's own glyphs for their codes:
 // their frames' pixel majority, code by code, replaces the font's
-// references of those codes, and the page is read again. The reading that
+// references of those codes, and the page is read again (a code read
+// throughout for a shape it cannot be, in other pieces or far taller, as a
+// flat filler read as "=", gives the shape to the nearest reference of as
+// many pieces instead). The reading that
 // the engine's own measures call better is kept, so a page that reads well
 // is never read worse.
 #pragma once

@@ -487,26 +487,45 @@ bool flat_filler(const CharReading& r)
     return r.how != HowFound::rejected && (r.character == U'-' || r.character == U'=');
 }
 
-// A zone's lines hold letters and digits; a rule of dashes does not.
-constexpr uint32_t kLeastZoneSymbols = 5;
+bool in_zone_alphabet(char32_t c)
+{
+    return is_capital(c) || is_digit(c) || c == U'<';
+}
+
+// A character that a zone's alphabet (capitals, digits and the filler)
+// has no place for.
+bool outside_a_zone(const CharReading& r)
+{
+    return !in_zone_alphabet(r.character);
+}
 
 // A line of a zone's length (30, 36 or 44 characters), no blank in it,
-// letters and digits, and a run of three fillers, or of flat marks where
-// a flatter cut's fillers were all read so: a zone, whose alphabet has no
-// hyphen and no equals sign.
-bool zone_like(const PageLayout& layout, const PageLine& line, const CharReading* r)
+// beginning with a capital or a digit, and a run of three fillers: a zone,
+// whose alphabet has no hyphen; its hyphens are fillers. A filler cut flat
+// may read as one mark throughout ("=", "-", "*"), leaving no run of three
+// fillers: where a run of three is of fillers and that mark, and the line
+// holds no other mark or small letter, that mark is.
+// The mark that stands for the filler there, or 0.
+char32_t zone_filler_mark(const PageLayout& layout, const PageLine& line, const CharReading* r)
 {
-    if (!is_mrz_line_width(line.char_count)) return false;
-    uint32_t run = 0, longest = 0, flat_run = 0, longest_flat = 0, symbols = 0;
+    if (!is_mrz_line_width(line.char_count) || outside_a_zone(r[0])) return 0;
+    uint32_t run = 0, longest = 0, mixed_run = 0, longest_mixed = 0;
+    char32_t mark = 0;
+    bool one_mark = true;
     for (uint32_t i = 0; i < line.char_count; ++i) {
-        if (i > 0 && layout.chars[line.first_char + i].spaces_before > 0) return false;
+        if (i > 0 && layout.chars[line.first_char + i].spaces_before > 0) return 0;
+        const bool other = outside_a_zone(r[i]);
+        if (other && (r[i].how == HowFound::rejected || is_letter(r[i].character) ||
+                      (mark != 0 && r[i].character != mark)))
+            one_mark = false;
+        if (other) mark = r[i].character;
         run = r[i].character == U'<' ? run + 1 : 0;
-        flat_run = r[i].character == U'<' || flat_filler(r[i]) ? flat_run + 1 : 0;
+        mixed_run = other || r[i].character == U'<' ? mixed_run + 1 : 0;
         longest = std::max(longest, run);
-        longest_flat = std::max(longest_flat, flat_run);
-        symbols += r[i].how != HowFound::rejected && (is_letter(r[i].character) || is_digit(r[i].character));
+        longest_mixed = std::max(longest_mixed, mixed_run);
     }
-    return longest >= 3 || (longest_flat >= kLeastFillerRun && symbols >= kLeastZoneSymbols);
+    if (longest >= 3) return U'-';
+    return one_mark && mark != 0 && longest_mixed >= 3 ? mark : 0;
 }
 
 void decide_filler_runs(PageReading* reading)
@@ -534,18 +553,14 @@ void decide_filler_runs(PageReading* reading)
             first = end;
         }
         // With its runs mended, a line may show itself a zone's.
-        if (zone_like(layout, line, r))
+        if (const char32_t mark = zone_filler_mark(layout, line, r); mark != 0)
             for (uint32_t k = 0; k < line.char_count; ++k)
-                if (flat_filler(r[k])) take_reference(&r[k], filler);
+                if (r[k].how != HowFound::rejected && (r[k].character == mark || (mark == U'-' && flat_filler(r[k]))))
+                    take_reference(&r[k], filler);
     }
 }
 
 namespace {
-
-bool in_zone_alphabet(char32_t c)
-{
-    return is_capital(c) || is_digit(c) || c == U'<';
-}
 
 // A line of a zone's length, no blank in it, and a filler in it.
 bool zone_shaped(const PageLayout& layout, const PageLine& line, const CharReading* r)
@@ -559,7 +574,7 @@ bool zone_shaped(const PageLayout& layout, const PageLine& line, const CharReadi
     return filler;
 }
 
-// A zone's line: one that shows itself a zone's (zone_like), or one of
+// A zone's line: one that shows itself a zone's (zone_filler_mark), or one of
 // two of one zone's shape and length, one under the other (a name line of
 // few fillers over its document's number line).
 bool zone_line(const PageReading& reading, size_t l)
@@ -569,7 +584,7 @@ bool zone_line(const PageReading& reading, size_t l)
         return zone_shaped(layout, layout.lines[k], reading.chars.data() + layout.lines[k].first_char);
     };
     const PageLine& line = layout.lines[l];
-    if (zone_like(layout, line, reading.chars.data() + line.first_char)) return true;
+    if (zone_filler_mark(layout, line, reading.chars.data() + line.first_char) != 0) return true;
     if (!shaped(l)) return false;
     const auto partner = [&](size_t k) { return layout.lines[k].char_count == line.char_count && shaped(k); };
     return (l > 0 && partner(l - 1)) || (l + 1 < layout.lines.size() && partner(l + 1));

@@ -50,7 +50,12 @@ SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, co
 // hyphens, blanks nowhere in it, four long and two of them fillers at
 // least, is taken for the font's filler: no text strings hyphens among
 // "<"; so is every hyphen of a line shaped as a zone's (30, 36 or 44
-// characters, no blank, a run of three fillers), whose alphabet has none.
+// characters, no blank, beginning with a capital or a digit, a run of
+// three fillers), whose alphabet has none. A flatter filler can read as
+// one mark throughout ("=", "*"): in a line so shaped but for the run of
+// fillers, whose one mark outside the zone's alphabet (no small letter
+// either) stands in a run of three with fillers or itself, every instance
+// of that mark is a filler too.
 // The font of the reading is the one in the engine.
 void decide_filler_runs(PageReading* reading);
 

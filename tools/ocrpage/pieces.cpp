@@ -4,8 +4,6 @@
 #include "ocr/ocr.h"
 #include "tools/ocrpage/recognize_frame.h"
 
-namespace {
-
 // Each piece grows from its first pixel a row at a time, a whole row's
 // bits at once, until it stops growing.
 int count_pieces(const uint32_t* rows)
@@ -32,8 +30,6 @@ int count_pieces(const uint32_t* rows)
         }
     return pieces;
 }
-
-}  // namespace
 
 int pieces_of(PieceCounts* counts, uint16_t slot)
 {

@@ -17,6 +17,9 @@ struct PieceCounts {
     }
 };
 
+// The 8-connected pieces of a 32 x 32 bitmap (bit 0 the leftmost pixel).
+int count_pieces(const uint32_t* rows);
+
 // The 8-connected pieces of the reference in `slot`, counted on first
 // asking and kept.
 int pieces_of(PieceCounts* counts, uint16_t slot);

@@ -112,6 +112,45 @@ const Candidate* lowest_total(const std::vector<Candidate>& found, int* total)
     return pick;
 }
 
+// A pick that its sample covers nearly whole, within its limit both
+// sides, while it leaves two thirds of that limit of the sample's ink
+// uncovered, may be a part of the sample's character ("[" of "E", "U" of
+// "0"). The whole was measured only at the first position that accepted
+// anything, if at all, and a character framed a row off its reference
+// covers it far worse there than a row over. The references of more ink
+// are measured at every position, as the font's pair errors were, but for
+// those the searches accepted and covered within their limits; the one
+// covered best, within a quarter of its limit and better than the pick, is
+// taken. What a part leaves uncovered is a stroke of the whole at least:
+// kLeastUncovered.
+constexpr int kLeastUncovered = 12;
+
+uint16_t whole_of_a_part(const std::vector<Candidate>& found, const Candidate& pick, int* pick_total)
+{
+    const ReferenceRecord& part = ocr_record(pick.record);
+    const int uncovered = *pick_total - pick.error;
+    if (*pick_total >= part.accept_limit || uncovered < kLeastUncovered || uncovered * 3 < part.accept_limit * 2 ||
+        pick.error * 3 > uncovered)
+        return pick.record;
+    const auto measured = [&](uint16_t slot) {
+        for (const Candidate& c : found)
+            if (c.record == slot && total_error(c) < ocr_record(slot).accept_limit) return true;
+        return false;
+    };
+    const int part_ink = reference_ink(part);
+    const BestMatch saved = ocr.best;
+    uint16_t whole = pick.record;
+    for (uint16_t slot = 0; slot < ocr.record_count; ++slot) {
+        const ReferenceRecord& r = ocr_record(slot);
+        if (ocr_find_reference(r.code) != slot || reference_ink(r) <= part_ink || measured(slot)) continue;
+        ocr.best.match_error = 0xFF;
+        const int t = pair_total(slot);
+        if (t * 4 < r.accept_limit && t < *pick_total) whole = slot, *pick_total = t;
+    }
+    ocr.best = saved;
+    return whole;
+}
+
 }  // namespace
 
 int pair_total(uint16_t slot)
@@ -173,6 +212,10 @@ CharReading read_frame(const SampleFrame& frame, int reject_above)
     }
     out.record = pick->record;
     out.error = pick->error;
+    if (out.how == HowFound::accepted) {
+        out.record = whole_of_a_part(found, *pick, &pick_total);
+        if (out.record != pick->record) out.error = static_cast<uint8_t>(pick_total);
+    }
     out.total = static_cast<uint16_t>(pick_total);
     // A pick whose total error reaches its own accept limit (which was
     // derived from such totals) may be a part of the sample's character

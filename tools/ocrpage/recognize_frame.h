@@ -46,7 +46,13 @@ struct CharReading {
 // taken that leaves more of the sample uncovered than it has uncovered
 // itself may be a part of a larger small mark ("." of ","): every position
 // is then searched again without the family test, each from a fresh best
-// error, and the larger small marks accepted join the choice. When that total
+// error, and the larger small marks accepted join the choice. A pick that
+// the sample covers nearly whole while it leaves a stroke of the sample
+// uncovered may be a part of a larger character ("[" of an "E" framed a
+// row taller than the font's, "U" of a "0" framed as low as the
+// capitals): the references of more ink that no search accepted within
+// their limits are measured at every position, and one that covers the
+// sample far better is taken, `error` then its pair total. When that total
 // reaches the reference's accept limit, every reference is measured as a
 // pair with the sample (both sides, nine positions) and the lowest total
 // wins; `error` is then that total.

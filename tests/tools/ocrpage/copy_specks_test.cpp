@@ -1,6 +1,6 @@
 // A copy's marks that came near the font's small marks: specks under the
-// size of the page's own periods, and streaks far taller than the mark
-// they were read as. Each line is set by hand, read as the bundled OCR-B
+// size of the page's own periods, and thin upright streaks far taller than
+// the mark they were read as. Each line is set by hand, read as the bundled OCR-B
 // font's references, so that the rules meet exactly the marks the tables
 // name.
 #include <gtest/gtest.h>
@@ -98,8 +98,11 @@ TEST_F(CopySpecks, AMarkFarTallerThanItsReferenceIsAStreak)
 {
     const int32_t dot = ocr_record(ocr_find_reference('.')).ink_height;
     const int32_t quote = ocr_record(ocr_find_reference('\'')).ink_height;
-    EXPECT_EQ(noise_of({{'.', 6, 2 * dot + 2, 0}, {'.', 6, 2 * dot + 3, 0}}), "01");
+    EXPECT_EQ(noise_of({{'.', 4, 2 * dot + 2, 0}, {'.', 4, 2 * dot + 3, 0}}), "01");
     EXPECT_EQ(noise_of({{'\'', 4, 2 * quote + 2, 0}, {'\'', 4, 2 * quote + 3, 0}}), "01");
+    // As tall, but no upright stroke: a filler cut flat, read as a hyphen.
+    const int32_t dash = ocr_record(ocr_find_reference('-')).ink_height;
+    EXPECT_EQ(noise_of({{'-', 3 * (2 * dash + 3) - 1, 2 * dash + 3, 0}, {'-', 4, 2 * dash + 3, 0}}), "01");
 }
 
 }  // namespace

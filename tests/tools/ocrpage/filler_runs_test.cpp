@@ -1,5 +1,7 @@
 // A run of a zone's fillers in which a flat, light cut's "<" measured as
 // a hyphen or an equals sign: those in it are fillers; elsewhere they stay.
+// A line shaped as a zone's whose fillers all read as one mark: that mark
+// is its filler.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,14 +72,20 @@ TEST(FillerRuns, HyphensAmongFillersAreFillers)
         {"REF-9370C-01BO-CB5WT-27OCT28-X", "REF-9370C-01BO-CB5WT-27OCT28-X"},  // no filler run
         // Its run mended first, a line shows itself a zone's.
         {"P<LSOOSBORNE-OBI-<LUIS-JOHN<-<-<-<-<-<-<-<-<", "P<LSOOSBORNE<OBI<<LUIS<JOHN<<<<<<<<<<<<<<<<<"},
-        // A flatter cut's fillers all read as equals signs, or as hyphens
-        // and equals signs: a line of a zone's length all the same.
-        {"I=BOLOSBORNE==JOHN==================", "I<BOLOSBORNE<<JOHN<<<<<<<<<<<<<<<<<<"},
-        {"4311256=3403266FRA=-=-=-=-=-=0", "4311256<3403266FRA<<<<<<<<<<<0"},
+        // Equals signs among fillers, as hyphens are.
         {"NLD=<=<=<=4", "NLD<<<<<<<4"},
-        // A rule of equals signs of a zone's length, and an equation.
-        {"==============================", "=============================="},
         {"A=B", "A=B"},
+        // A filler cut flat enough to read as one mark throughout.
+        {"P=UTOERIKSSON==ANNA=MARIA===================", "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"},
+        {"I-BOLOSBORNE--JOHN------------------", "I<BOLOSBORNE<<JOHN<<<<<<<<<<<<<<<<<<"},
+        {"IDUTOB65B07V0*1***************", "IDUTOB65B07V0<1<<<<<<<<<<<<<<<"},
+        {"IDUTOB65B07V0=1==<=<=<<======<", "IDUTOB65B07V0<1<<<<<<<<<<<<<<<"},
+        {"IDUTOB65B07Va=1==============<", "IDUTOB65B07Va=1==============<"},  // a small letter
+        {"IDUTOB65B07V0=1=====-----=====", "IDUTOB65B07V0=1=====-----====="},  // two marks
+        {"IDUTOB65B07V0=1=2=3=4=5=6=7=8=", "IDUTOB65B07V0=1=2=3=4=5=6=7=8="},  // no run
+        {"==============================", "=============================="},  // a rule
+        {"--------------------------------------------", "--------------------------------------------"},
+        {"IDUTOB65B07V0=1===== =========", "IDUTOB65B07V0=1===== ========="},  // a blank
     };
     for (const auto& c : cases) EXPECT_EQ(after_filler_runs(c.read), c.taken) << c.read;
 }

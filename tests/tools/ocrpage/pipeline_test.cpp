@@ -264,6 +264,31 @@ TEST(OcrpagePipeline, SecondPassOfThePagesOwnCut)
     EXPECT_EQ(cer(clean.text, mrz), 0);
 }
 
+TEST(OcrpagePipeline, FlatFillersReadAsAnotherMarkThroughout)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    // Codes with fillers among their characters, no line shaped as a
+    // zone's. Squeezed this flat, the search takes nearly every filler for
+    // one mark of another drawing ("=" or "-"), never for "<".
+    const std::u32string codes =
+        U"AB13O<70O1S48M<K0E9M19OO\n"
+        U"SCSZ3S<251O<5GH7<5COBZ5BU1\n"
+        U"545RB<19Z16<8SE4XH01F<K7M8<0555I4Z9\n"
+        U"561EBX<0785L6OC<527OQ<8FU55N0S4K\n"
+        U"3S8<4J551SN81<G76124S<S0E1071T8R<O093K\n"
+        U"1AG5<8MY4JP<00PI02M<BY82<51G1S18\n";
+    const struct {
+        unsigned size;
+        double share;
+    } cases[] = {{36, 0.60}, {42, 0.55}, {42, 0.60}, {44, 0.55}, {48, 0.60}};
+    for (const auto& c : cases) {
+        const Read r = read_bitmap(flatter_chevrons(render(codes, c.size), codes, c.share));
+        ASSERT_EQ(r.notes.second_pass.size(), 1u);
+        EXPECT_TRUE(r.notes.second_pass[0].taken) << c.size << " " << c.share;
+        EXPECT_EQ(cer(r.text, codes), 0) << c.size << " " << c.share << "\n" << r.text;
+    }
+}
+
 TEST(OcrpagePipeline, PhotographedCardOnADarkTable)
 {
     if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
