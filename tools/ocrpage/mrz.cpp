@@ -383,6 +383,8 @@ bool prepare_line(const std::u32string& raw, const std::vector<bool>* raw_doubt,
     out->doubtful.clear();
     out->fixes.clear();
     const bool told = raw_doubt != nullptr && raw_doubt->size() == raw.size();
+    out->text.reserve(raw.size());
+    if (told) out->doubtful.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {
         if (is_blank(raw[i])) continue;
         out->text += raw[i];
@@ -921,6 +923,7 @@ int fit(ZoneTexts lines, const Pairs& pairs)
 std::u32string lenient_utf32(const std::string& text)
 {
     std::u32string out;
+    out.reserve(text.size());  // never fewer bytes than characters
     std::string error;
     if (from_utf8(text, &out, &error)) return out;
     // Only the alphabet matters, and it is ASCII: a broken sequence is one
