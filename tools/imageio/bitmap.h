@@ -19,7 +19,9 @@ struct Bitmap {
 
     uint8_t* row(uint32_t y) { return bits.data() + size_t{y} * stride; }
     const uint8_t* row(uint32_t y) const { return bits.data() + size_t{y} * stride; }
-    bool ink(uint32_t x, uint32_t y) const { return (row(y)[x >> 3] >> (7 - (x & 7))) & 1; }
+    // Inlined even where a sanitizer's checks make it look large: the
+    // framing of a character asks for every pixel.
+    [[gnu::always_inline]] bool ink(uint32_t x, uint32_t y) const { return (row(y)[x >> 3] >> (7 - (x & 7))) & 1; }
     void set_ink(uint32_t x, uint32_t y) { row(y)[x >> 3] |= uint8_t(0x80 >> (x & 7)); }
     // The bits of a row's last byte that lie within the width: readers clear
     // the rest, which the formats leave open.

@@ -1,28 +1,15 @@
 #include "tools/ocrpage/look_alikes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 
 #include "ocr/ocr.h"
 #include "tools/ocrpage/char_kinds.h"
-#include "tools/ocrpage/popcount_clones.h"
+#include "tools/ocrpage/frame_distance.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/recognize_frame.h"
 
 namespace {
-
-uint32_t shifted_row(const SampleFrame& f, int32_t y, int32_t dx)
-{
-    if (y < 0 || y >= kFrameSide) return 0;
-    return dx >= 0 ? f.rows[y] << dx : f.rows[y] >> -dx;
-}
-
-// A pixel of one that the other has no ink within a pixel of is shape, not
-// the jitter of resampling along a stroke's edge: it weighs this many
-// edge pixels.
-constexpr int kFarWeight = 16;
-
 
 bool other_kinds(uint8_t a, uint8_t b)
 {
@@ -79,29 +66,7 @@ void find_look_alikes(LookAlikeTable* table, uint16_t slot)
     ocr.best = saved;
 }
 
-
-
 }  // namespace
-
-OCRPAGE_POPCOUNT_CLONES int pixels_apart(const SampleFrame& frame, const ReferenceRecord& ref)
-{
-    int best = kFrameSide * kFrameSide;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            int differ = 0;
-            for (int32_t y = 0; y < kFrameSide; ++y) {
-                const uint32_t f = shifted_row(frame, y - dy, dx), r = ref.bitmap[y];
-                differ += std::popcount(f ^ r);
-                const uint32_t near_r = r | r << 1 | r >> 1 | (y > 0 ? ref.bitmap[y - 1] : 0) |
-                                        (y + 1 < kFrameSide ? ref.bitmap[y + 1] : 0);
-                const uint32_t near_f = f | f << 1 | f >> 1 | shifted_row(frame, y - 1 - dy, dx) |
-                                        shifted_row(frame, y + 1 - dy, dx);
-                differ += kFarWeight * (std::popcount(f & ~near_r) + std::popcount(r & ~near_f));
-            }
-            best = std::min(best, differ);
-        }
-    return best;
-}
 
 void forget_look_alikes(LookAlikeTable* table)
 {

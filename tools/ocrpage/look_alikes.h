@@ -37,10 +37,6 @@ uint8_t look_alikes_of(LookAlikeTable* table, uint16_t slot, const uint16_t** ot
 constexpr int kLeastPixelsApart = 4;
 uint16_t look_alike_by_pixels(LookAlikeTable* table, uint16_t slot, const SampleFrame& frame);
 
-// The pixels in which a frame and a reference differ, the frame moved by
-// at most a pixel each way, pixels far from the other's ink weighing most.
-int pixels_apart(const SampleFrame& frame, const ReferenceRecord& ref);
-
 // A look-alike drawn as the reference in `slot` is, to within
 // kSameDrawingPixels, and of the other kind (a digit for a letter, a letter
 // for a digit): a font built from a face at 32 pixels can draw "l" and "1"

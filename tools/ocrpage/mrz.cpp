@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <span>
 
 #include "text/utf8.h"
 
@@ -32,6 +34,26 @@ int value_of(char32_t c)
     if (is_letter(c)) return static_cast<int>(c - U'A') + 10;
     return c == kFiller ? 0 : -1;
 }
+
+// The check digit of the characters added so far: weights 7, 3, 1
+// repeating.
+class CheckSum {
+public:
+    // False, adding nothing, for a character outside the alphabet.
+    bool add(char32_t c)
+    {
+        static constexpr int kWeights[] = {7, 3, 1};
+        const int v = value_of(c);
+        if (v < 0) return false;
+        sum_ = (sum_ + v * kWeights[count_++ % 3]) % 10;
+        return true;
+    }
+    int digit() const { return sum_; }
+
+private:
+    int sum_ = 0;
+    size_t count_ = 0;
+};
 
 // Marks a reading gives for "<" when a text font or a wide form wins: the
 // guillemets and the angle brackets. A "«" may also stand for two fillers,
@@ -119,28 +141,61 @@ struct Span {
     int length;
 };
 
+// Up to N of T held in place: a layout is built for every group of lines
+// that might be a zone, and its parts are few and fixed by the formats.
+template <typename T, size_t N>
+class Few {
+public:
+    Few() = default;
+    Few(std::initializer_list<T> items)
+    {
+        for (const T& t : items) push_back(t);
+    }
+    void push_back(const T& t)
+    {
+        if (count_ == N) std::abort();  // a format's parts outgrew their room
+        items_[count_++] = t;
+    }
+    size_t size() const { return count_; }
+    const T* begin() const { return items_; }
+    const T* end() const { return items_ + count_; }
+    const T& operator[](size_t i) const { return items_[i]; }
+    const T& back() const { return items_[count_ - 1]; }
+
+private:
+    T items_[N] = {};
+    size_t count_ = 0;
+};
+
+constexpr int kMostZoneLines = 3;   // TD1's
+constexpr int kMostZoneWidth = 44;  // TD3's and MRV-A's
+using Spans = Few<Span, 4>;         // the composite's of TD1 are the most
+
 struct Field {
-    const char* name;
-    std::vector<Span> spans;
-    Kind kind;
+    const char* name = nullptr;
+    Spans spans;
+    Kind kind = Kind::alnum;
 };
 
 struct Check {
-    const char* field;
-    std::vector<Span> ranges;
-    Pos digit;
-    bool filler_ok;  // the check digit may be "<" while the whole range is filler
+    const char* field = nullptr;
+    Spans ranges;
+    Pos digit = {0, 0};
+    bool filler_ok = false;  // the check digit may be "<" while the whole range is filler
 };
+
+// The lines of a group that may be a zone, as they stand.
+using ZoneTexts = std::span<const std::u32string* const>;
 
 struct Layout {
     MrzFormat format;
     int width;
-    std::vector<std::vector<Kind>> kinds;
+    Kind kinds[kMostZoneLines][kMostZoneWidth];
     // The bounds of the field piece each position belongs to, within its line.
-    std::vector<std::vector<std::pair<int, int>>> piece;
-    std::vector<Field> fields;
-    std::vector<Check> checks;
-    bool composite;  // the last check is the composite
+    std::pair<int, int> piece[kMostZoneLines][kMostZoneWidth];
+    Few<Field, 10> fields;  // TD1's
+    Few<Check, 5> checks;   // TD3's
+    bool composite;         // the last check is the composite
 };
 
 void mark(Layout* layout, Span s, Kind kind)
@@ -151,16 +206,16 @@ void mark(Layout* layout, Span s, Kind kind)
     }
 }
 
-void add_field(Layout* layout, const char* name, std::vector<Span> spans, Kind kind)
+void add_field(Layout* layout, const char* name, Spans spans, Kind kind)
 {
     for (const Span& s : spans) mark(layout, s, kind);
-    layout->fields.push_back({name, std::move(spans), kind});
+    layout->fields.push_back({name, spans, kind});
 }
 
-void add_check(Layout* layout, const char* field, std::vector<Span> ranges, Pos digit, bool filler_ok = false)
+void add_check(Layout* layout, const char* field, Spans ranges, Pos digit, bool filler_ok = false)
 {
     mark(layout, {digit.line, digit.column, 1}, filler_ok ? Kind::check_or_filler : Kind::check);
-    layout->checks.push_back({field, std::move(ranges), digit, filler_ok});
+    layout->checks.push_back({field, ranges, digit, filler_ok});
 }
 
 // A document number longer than nine characters: its check position holds
@@ -190,18 +245,24 @@ void add_document_number(Layout* layout, const std::u32string& line, int line_in
 
 Layout empty_layout(MrzFormat format, int width, int lines)
 {
-    Layout layout{format, width, {}, {}, {}, {}, false};
-    layout.kinds.assign(lines, std::vector<Kind>(width, Kind::alnum));
-    layout.piece.assign(lines, std::vector<std::pair<int, int>>(width, {0, width}));
+    Layout layout{};
+    layout.format = format;
+    layout.width = width;
+    for (int l = 0; l < lines; ++l) {
+        for (int c = 0; c < width; ++c) {
+            layout.kinds[l][c] = Kind::alnum;
+            layout.piece[l][c] = {0, width};
+        }
+    }
     return layout;
 }
 
-Layout td1_layout(const std::vector<std::u32string>& lines)
+Layout td1_layout(ZoneTexts lines)
 {
     Layout layout = empty_layout(MrzFormat::td1, 30, 3);
     add_field(&layout, "document_code", {{0, 0, 2}}, Kind::letter);
     add_field(&layout, "issuing_state", {{0, 2, 3}}, Kind::letter);
-    add_document_number(&layout, lines[0], 0, 5, 15, 30, "optional_data");
+    add_document_number(&layout, *lines[0], 0, 5, 15, 30, "optional_data");
     add_field(&layout, "birth_date", {{1, 0, 6}}, Kind::digit);
     add_check(&layout, "birth_date", {{1, 0, 6}}, {1, 6});
     add_field(&layout, "sex", {{1, 7, 1}}, Kind::sex);
@@ -218,14 +279,14 @@ Layout td1_layout(const std::vector<std::u32string>& lines)
 // TD2, TD3 and both visas: a first line of code, state and name; a second
 // of number, nationality, dates, sex and optional data, ending in the
 // composite check for the documents that have one.
-Layout two_line_layout(MrzFormat format, int width, const std::vector<std::u32string>& lines)
+Layout two_line_layout(MrzFormat format, int width, ZoneTexts lines)
 {
     Layout layout = empty_layout(format, width, 2);
     add_field(&layout, "document_code", {{0, 0, 2}}, Kind::letter);
     add_field(&layout, "issuing_state", {{0, 2, 3}}, Kind::letter);
     add_field(&layout, "name", {{0, 5, width - 5}}, Kind::letter);
     if (format == MrzFormat::td2) {
-        add_document_number(&layout, lines[1], 1, 0, 28, 35, "optional_data");
+        add_document_number(&layout, *lines[1], 1, 0, 28, 35, "optional_data");
     } else {
         add_field(&layout, "document_number", {{1, 0, 9}}, Kind::alnum);
         add_check(&layout, "document_number", {{1, 0, 9}}, {1, 9});
@@ -252,11 +313,11 @@ Layout two_line_layout(MrzFormat format, int width, const std::vector<std::u32st
     return layout;
 }
 
-Layout layout_for(const std::vector<std::u32string>& lines)
+Layout layout_for(ZoneTexts lines)
 {
     if (lines.size() == 3) return td1_layout(lines);
-    const bool visa = lines[0][0] == U'V';
-    if (lines[0].size() == 36) return two_line_layout(visa ? MrzFormat::mrv_b : MrzFormat::td2, 36, lines);
+    const bool visa = (*lines[0])[0] == U'V';
+    if (lines[0]->size() == 36) return two_line_layout(visa ? MrzFormat::mrv_b : MrzFormat::td2, 36, lines);
     return two_line_layout(visa ? MrzFormat::mrv_a : MrzFormat::td3, 44, lines);
 }
 
@@ -322,6 +383,8 @@ bool prepare_line(const std::u32string& raw, const std::vector<bool>* raw_doubt,
     out->doubtful.clear();
     out->fixes.clear();
     const bool told = raw_doubt != nullptr && raw_doubt->size() == raw.size();
+    out->text.reserve(raw.size());
+    if (told) out->doubtful.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {
         if (is_blank(raw[i])) continue;
         out->text += raw[i];
@@ -421,14 +484,18 @@ void put(Zone* zone, Pos p, char32_t to, MrzFix why)
     zone->corrections.push_back({p.line + 1, p.column + 1, utf8_of(from), utf8_of(to), why});
 }
 
-int computed_digit(const Zone& zone, const std::vector<Span>& ranges)
+// mrz_check_digit of the ranges' characters run together, read in place:
+// the searches recompute it for every substitution they try.
+int computed_digit(const Zone& zone, const Spans& ranges)
 {
-    std::u32string text;
-    for (const Span& s : ranges) text += zone.lines[s.line].substr(s.start, s.length);
-    return mrz_check_digit(text);
+    CheckSum sum;
+    for (const Span& s : ranges)
+        for (int k = 0; k < s.length; ++k)
+            if (!sum.add(zone.lines[s.line][s.start + k])) return -1;
+    return sum.digit();
 }
 
-bool all_filler(const Zone& zone, const std::vector<Span>& ranges)
+bool all_filler(const Zone& zone, const Spans& ranges)
 {
     for (const Span& s : ranges)
         for (int i = 0; i < s.length; ++i)
@@ -726,7 +793,7 @@ std::vector<CheckState> run_checks(Zone* zone, const Layout& layout, const Pairs
 
 // ---- Fields -------------------------------------------------------------
 
-std::u32string text_of(const Zone& zone, const std::vector<Span>& spans)
+std::u32string text_of(const Zone& zone, const Spans& spans)
 {
     std::u32string out;
     for (const Span& s : spans) out += zone.lines[s.line].substr(s.start, s.length);
@@ -785,7 +852,9 @@ MrzDocument read_zone(const std::vector<const ZoneLine*>& read, size_t first_lin
             zone.corrections.push_back(fix);
         }
     }
-    const Layout layout = layout_for(zone.lines);
+    const std::u32string* texts[kMostZoneLines];
+    for (size_t l = 0; l < zone.lines.size(); ++l) texts[l] = &zone.lines[l];
+    const Layout layout = layout_for({texts, zone.lines.size()});
     repair_types(&zone, layout, pairs);
     const std::vector<CheckState> states = run_checks(&zone, layout, pairs);
 
@@ -827,17 +896,18 @@ MrzDocument read_zone(const std::vector<const ZoneLine*>& read, size_t first_lin
 // with a digit twin counts), which text in capitals never is. Reject marks
 // that go on a run of filler, where filler may stand, count as filler: a
 // shaded end of a zone loses its chevrons first.
-int fit(const std::vector<std::u32string>& lines, const Pairs& pairs)
+int fit(ZoneTexts lines, const Pairs& pairs)
 {
     const Layout layout = layout_for(lines);
     bool double_filler = false;
     int total = 0, typed = 0, digit_places = 0, digits = 0;
     for (size_t l = 0; l < lines.size(); ++l) {
-        double_filler = double_filler || lines[l].find(U"<<") != std::u32string::npos;
+        const std::u32string& line = *lines[l];
+        double_filler = double_filler || line.find(U"<<") != std::u32string::npos;
         bool in_filler = false;
         for (int c = 0; c < layout.width; ++c) {
             const Kind kind = layout.kinds[l][c];
-            const char32_t ch = lines[l][c];
+            const char32_t ch = line[c];
             in_filler = ch == kFiller || (in_filler && ch == kReject);
             ++total;
             if (admits(kind, ch) || (in_filler && ch == kReject && admits(kind, kFiller))) ++typed;
@@ -853,6 +923,7 @@ int fit(const std::vector<std::u32string>& lines, const Pairs& pairs)
 std::u32string lenient_utf32(const std::string& text)
 {
     std::u32string out;
+    out.reserve(text.size());  // never fewer bytes than characters
     std::string error;
     if (from_utf8(text, &out, &error)) return out;
     // Only the alphabet matters, and it is ASCII: a broken sequence is one
@@ -898,14 +969,10 @@ const char* mrz_fix_name(MrzFix why)
 
 int mrz_check_digit(std::u32string_view text)
 {
-    static constexpr int kWeights[] = {7, 3, 1};
-    int sum = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const int v = value_of(text[i]);
-        if (v < 0) return -1;
-        sum = (sum + v * kWeights[i % 3]) % 10;
-    }
-    return sum;
+    CheckSum sum;
+    for (char32_t c : text)
+        if (!sum.add(c)) return -1;
+    return sum.digit();
 }
 
 std::vector<MrzDocument> find_mrz(const std::vector<std::u32string>& lines, const std::vector<MrzPair>& font_pairs,
@@ -935,9 +1002,9 @@ std::vector<MrzDocument> find_mrz(const std::vector<std::u32string>& lines, cons
         for (size_t i = n; i-- > 0;) {
             best[i] = best[i + 1];
             if (i + group > n) continue;
-            std::vector<std::u32string> zone;
-            for (size_t k = 0; k < group; ++k) zone.push_back(read[a + i + k].text);
-            const int f = fit(zone, pairs);
+            const std::u32string* zone[kMostZoneLines];
+            for (size_t k = 0; k < group; ++k) zone[k] = &read[a + i + k].text;
+            const int f = fit({zone, group}, pairs);
             if (f >= 0 && f + best[i + group] > best[i]) {
                 best[i] = f + best[i + group];
                 starts[i] = true;

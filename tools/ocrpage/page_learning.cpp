@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ocr/ocr.h"
+#include "tools/ocrpage/frame_distance.h"
 #include "tools/ocrpage/look_alikes.h"
 #include "tools/ocrpage/pieces.h"
 #include "tools/ocrpage/popcount_clones.h"
@@ -65,12 +66,6 @@ struct Votes {
 // the measurement against every reference, or rejected with that code the
 // nearest. So many such characters of one code are its instances.
 constexpr int kLeastRejectedInstances = 5;
-
-uint32_t shifted_row(const SampleFrame& f, int32_t y, int32_t dx)
-{
-    if (y < 0 || y >= kFrameSide) return 0;
-    return dx >= 0 ? f.rows[y] << dx : f.rows[y] >> -dx;
-}
 
 // The frame moved by at most a pixel each way to lie as the font's
 // reference of its code lies: instances framed a pixel apart would

@@ -640,9 +640,12 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
                PageReading* reading)
 {
     layout_page(page, &reading->layout, options.ink);
-    forget_twins(&reading->twins);
-    reading->pieces.forget();
-    forget_look_alikes(&reading->look_alikes);
+    if (!font_print_matches(reading->tables_font)) {
+        forget_twins(&reading->twins);
+        reading->pieces.forget();
+        forget_look_alikes(&reading->look_alikes);
+        take_font_print(&reading->tables_font);
+    }
     PageLayout& layout = reading->layout;
     const std::vector<double> heights = line_text_heights(layout);
     // Lines of marks alone (a rule of dashes) stand where their text

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/ocrpage/font_print.h"
 #include "tools/ocrpage/layout.h"
 #include "tools/ocrpage/recognize_frame.h"
 #include "tools/ocrpage/sample_frame.h"
@@ -25,6 +26,10 @@ struct PageReading {
     TwinTable twins;                 // of the font it was read with
     PieceCounts pieces;              // of the font it was read with
     LookAlikeTable look_alikes;      // of the font it was read with
+    // The font those were found for: a page read with the same font keeps
+    // them, so that pages and zones read one after another find each
+    // reference's twins and look-alikes once.
+    FontPrint tables_font;
 };
 
 struct ReadOptions {
