@@ -9,6 +9,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
+#include "tests/tools/ocrpage/prepared_font.h"
 #include "tests/tools/ocrpage/text_pages.h"
 #include "tools/ocrpage/font_print.h"
 #include "tools/ocrpage/page_reading.h"
@@ -16,15 +17,6 @@
 #include "tools/ocrpage/text_output.h"
 
 namespace {
-
-FontGeometry prepare(const char* font)
-{
-    ocr = OcrEngine{};
-    FontGeometry geometry;
-    std::string error;
-    EXPECT_TRUE(prepare_reading_font(source_path(font), {}, &geometry, &error)) << error;
-    return geometry;
-}
 
 struct Change {
     const char* what;
@@ -39,15 +31,15 @@ TEST(OcrpageFontPrint, OnlyWhatTheTablesDependOnChangesIt)
         {"the search marks of every record", [] {
              for (int s = 0; s < ocr.record_count; ++s) ocr_record(static_cast<uint16_t>(s)).flags |= kSearchMarks;
          }, true},
-        {"the same font prepared afresh", [] { prepare("samples/ocr-b.fnt"); }, true},
+        {"the same font prepared afresh", [] { prepared_font("samples/ocr-b.fnt"); }, true},
         {"a pixel of a reference", [] { ocr_record(5).bitmap[12] ^= 1u << 9; }, false},
         {"an abort limit", [] { ocr_record(0).hi_error_abort ^= 1; }, false},
         {"a flag other than the marks", [] { ocr_record(3).flags ^= 0x80; }, false},
         {"one record fewer", [] { --ocr.record_count; }, false},
-        {"another font", [] { prepare("samples/ocr-a.fnt"); }, false},
+        {"another font", [] { prepared_font("samples/ocr-a.fnt"); }, false},
     };
     for (const Change& c : changes) {
-        prepare("samples/ocr-b.fnt");
+        prepared_font("samples/ocr-b.fnt");
         FontPrint print;
         EXPECT_FALSE(font_print_matches(print)) << "a print never taken";
         take_font_print(&print);
@@ -67,7 +59,7 @@ TEST(OcrpageFontPrint, AKeptReadingReadsAsAFreshOne)
     options.reject_above = 40;
     static PageReading kept, fresh;
     const auto read = [&](const char* font, const Bitmap& page, PageReading* reading) {
-        const FontGeometry geometry = prepare(font);
+        const FontGeometry geometry = prepared_font(font);
         read_page(page, geometry, options, reading);
         return reading_text(*reading, "?");
     };

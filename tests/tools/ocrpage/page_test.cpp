@@ -11,6 +11,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
+#include "tests/tools/ocrpage/prepared_font.h"
 #include "tests/tools/ocrpage/draw.h"
 #include "text/utf8.h"
 #include "tools/fonts/font_face.h"
@@ -54,10 +55,7 @@ Bitmap render(const char* face_path, unsigned pixel_size, const std::u32string& 
 std::string read_with(const std::string& font, const Bitmap& page, PageReading* reading,
                       const std::vector<uint8_t>& codes = {})
 {
-    ocr = OcrEngine{};
-    FontGeometry geometry;
-    std::string error;
-    EXPECT_TRUE(prepare_reading_font(source_path(font), codes, &geometry, &error)) << error;
+    const FontGeometry geometry = prepared_font(font, codes);
     ReadOptions options;
     options.reject_above = 40;
     read_page(page, geometry, options, reading);

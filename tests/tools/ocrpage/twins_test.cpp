@@ -8,6 +8,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
+#include "tests/tools/ocrpage/prepared_font.h"
 #include "tests/tools/ocrpage/draw.h"
 #include "tests/tools/ocrpage/text_pages.h"
 #include "tools/fonts/font_face.h"
@@ -23,15 +24,6 @@ namespace {
 
 const char* const kOcrB = kOcrBFace;
 
-FontGeometry prepare(const char* font)
-{
-    ocr = OcrEngine{};
-    FontGeometry geometry;
-    std::string error;
-    EXPECT_TRUE(prepare_reading_font(source_path(font), {}, &geometry, &error)) << error;
-    return geometry;
-}
-
 std::string codes_of(TwinTable* table, uint8_t code)
 {
     const uint16_t* twins = nullptr;
@@ -46,7 +38,7 @@ std::string codes_of(TwinTable* table, uint8_t code)
 
 TEST(OcrpageTwins, ZeroAndOAreTwinsInOcrB)
 {
-    prepare("samples/ocr-b.fnt");
+    prepared_font("samples/ocr-b.fnt");
     static TwinTable table;
     forget_twins(&table);
     EXPECT_EQ(codes_of(&table, '0'), "O");
@@ -58,7 +50,7 @@ TEST(OcrpageTwins, ZeroAndOAreTwinsInOcrB)
 
 TEST(OcrpageTwins, HeightOnThePageDecides)
 {
-    prepare("samples/ocr-b.fnt");
+    prepared_font("samples/ocr-b.fnt");
     static TwinTable table;
     forget_twins(&table);
     const uint16_t zero = ocr_find_reference('0'), oh = ocr_find_reference('O');
@@ -93,7 +85,7 @@ TEST(OcrpageTwins, PagesOfZerosAndOsRead)
         ASSERT_TRUE(face.open(kOcrB, size, &error)) << error;
         ASSERT_TRUE(render_text_page(face, text, TextPageLayout{}, &page, &error)) << error;
         for (bool bold : {false, true}) {
-            const FontGeometry geometry = prepare("samples/ocr-b.fnt");
+            const FontGeometry geometry = prepared_font("samples/ocr-b.fnt");
             read_page(bold ? thicker(page) : page, geometry, ReadOptions{40}, &reading);
             EXPECT_EQ(reading_text(reading, "?"), expected) << size << (bold ? " bold" : "");
         }
@@ -115,7 +107,7 @@ TEST(OcrpageTwins, ScannedLinesOfCapitalsTakeThePagesFit)
     static PageReading reading;
     for (unsigned size : {168u, 224u, 332u}) {
         const Greymap grey = reduced(grey_page(ocrb_page(text, size), 30, 240), 4);
-        const FontGeometry geometry = prepare("samples/ocr-b.fnt");
+        const FontGeometry geometry = prepared_font("samples/ocr-b.fnt");
         read_page(threshold_grey(grey, 135), geometry, ReadOptions{40}, &reading);
         EXPECT_EQ(reading_text(reading, "?"), expected) << size / 4;
     }
@@ -158,7 +150,7 @@ TEST(OcrpageTwins, SpecksTouchingACharacterLeaveItsHeight)
     const std::string expected = ascii_of(text);
     static PageReading reading;
     for (unsigned size : {42u, 55u}) {
-        const FontGeometry geometry = prepare("samples/ocr-b.fnt");
+        const FontGeometry geometry = prepared_font("samples/ocr-b.fnt");
         read_page(peppered(text, size, size), geometry, ReadOptions{40}, &reading);
         const std::string read = reading_text(reading, "?");
         // Pepper breaks other characters too; the twins are what is asked.

@@ -8,6 +8,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
+#include "tests/tools/ocrpage/prepared_font.h"
 #include "tests/tools/ocrpage/text_pages.h"
 #include "tools/ocrpage/page_reading.h"
 #include "tools/ocrpage/reading_font.h"
@@ -17,10 +18,7 @@ namespace {
 
 std::string read_text(const std::u32string& printed)
 {
-    ocr = OcrEngine{};
-    FontGeometry geometry;
-    std::string error;
-    EXPECT_TRUE(prepare_reading_font(source_path("samples/ocr-b.fnt"), {}, &geometry, &error)) << error;
+    const FontGeometry geometry = prepared_font("samples/ocr-b.fnt");
     static PageReading reading;
     read_page(ocrb_page(printed, 42), geometry, ReadOptions{40}, &reading);
     return reading_text(reading, "?");
