@@ -134,6 +134,46 @@ void derive_pass(uint8_t r_code, ReferenceRecord& r, const Candidates& c, bool t
     finish_limits(r, lowest, saved_abort);
 }
 
+// Every reference's pass at once. A pair's error is the same whichever of
+// the two is the reference (each side counts one bitmap's pixels against
+// the other's dilation, at displacements that mirror each other), so each
+// pair is measured once, for both, with the lower code as the reference:
+// half the pairs of one pass after another, and the same lowest errors.
+// Afterwards the engine is left as those passes leave it, their last pair
+// measured again.
+void derive_all_passes(const Candidates& c, bool* search_reset)
+{
+    uint8_t saved_abort[kWholeSlots];
+    uint8_t lowest[kWholeSlots];
+    for (int i = 0; i < c.count; ++i) {
+        ReferenceRecord& r = ocr_record(c.slot[i]);
+        saved_abort[i] = r.hi_error_abort;
+        r.hi_error_abort = kPassAbortLimit;
+        lowest[i] = 255;
+    }
+    int last_r = -1, last_u = -1;
+    for (int i = 0; i < c.count; ++i) {
+        const ReferenceRecord& r = ocr_record(c.slot[i]);
+        for (int j = i + 1; j < c.count; ++j) {
+            const ReferenceRecord& u = ocr_record(c.slot[j]);
+            if (variants(c.code[i], r, c.code[j], u)) continue;
+            load_candidate(u, search_reset);
+            const uint8_t e = measure_pair(c.code[i]);
+            lowest[i] = std::min(lowest[i], e);
+            lowest[j] = std::min(lowest[j], e);
+            // The passes' last pair: the last reference's against the last
+            // candidate it is measured with.
+            if (j > last_r || (j == last_r && i > last_u)) last_r = j, last_u = i;
+            if (i > last_r || (i == last_r && j > last_u)) last_r = i, last_u = j;
+        }
+    }
+    if (last_r >= 0) {
+        load_candidate(ocr_record(c.slot[last_u]), search_reset);
+        measure_pair(c.code[last_r]);
+    }
+    for (int i = 0; i < c.count; ++i) finish_limits(ocr_record(c.slot[i]), lowest[i], saved_abort[i]);
+}
+
 }  // namespace
 
 // measure_extent
@@ -196,9 +236,7 @@ void ocr_derive_limits(uint8_t code)
     const Candidates candidates = find_candidates();
     bool search_reset = false;
     if (code == kAllReferences) {
-        for (int i = 0; i < candidates.count; ++i) {
-            derive_pass(candidates.code[i], ocr_record(candidates.slot[i]), candidates, false, &search_reset);
-        }
+        derive_all_passes(candidates, &search_reset);
         return;
     }
     const uint16_t slot = ocr_find_reference(code);
