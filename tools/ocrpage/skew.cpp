@@ -120,89 +120,61 @@ Bottoms text_bottoms(const Bitmap& page, const PageInk& ink, int32_t height)
 // Row counts of the bottoms projected across a trial angle: a bottom's row
 // is its distance along the lines' normal, p = x sin + y cos, which is the
 // same for every point of a line that rises to the right at that angle.
-// kLanes angles are projected at once, each into counts of its own: one
-// angle's sums wait on each add before the next, and the angles' chains
-// run side by side.
 class Projection {
 public:
-    static constexpr int kLanes = 4;
-
     explicit Projection(const Bottoms& b)
         : b_(b), offset_(b.reach + 1), rows_(static_cast<uint32_t>(2 * offset_) + 3),
-          counts_(size_t{rows_} * b.classes * kLanes, 0), base_(b.x.size()), bin_(b.x.size() * kLanes),
-          share_(b.x.size() * kLanes)
+          counts_(size_t{rows_} * b.classes, 0), base_(b.x.size()), bin_(b.x.size()), share_(b.x.size())
     {
         for (size_t i = 0; i < base_.size(); ++i) base_[i] = b.height_class[i] * rows_;
     }
 
-    // The sum of the squared row counts at each of `n` angles (at most
-    // kLanes), found as the counts grow (a bottom of weight w adds
-    // 2 w count + w^2). Each bottom is shared between the two rows it falls
-    // between, by its nearness to each: the sum then changes smoothly with
-    // the angle, and its most lies closer to the lines' angle than a pixel at
-    // a line's end, where whole counts would leave a page of a few short
-    // lines a plateau.
-    void sharpness(const double* degrees, int n, double* sums)
+    // The sum of the squared row counts at `degrees`, found as the counts
+    // grow (a bottom of weight w adds 2 w count + w^2). Each bottom is
+    // shared between the two rows it falls between, by its nearness to
+    // each: the sum then changes smoothly with the angle, and its most lies
+    // closer to the lines' angle than a pixel at a line's end, where whole
+    // counts would leave a page of a few short lines a plateau.
+    double sharpness(double degrees)
     {
-        const size_t m = b_.x.size();
-        const size_t lane_counts = size_t{rows_} * b_.classes;
-        for (int l = 0; l < kLanes; ++l) {
-            // A lane left over takes the last angle again, unread.
-            const double d = degrees[l < n ? l : n - 1];
-            const double s = std::sin(d * kDegree), c = std::cos(d * kDegree);
-            const double* const x = b_.x.data();
-            const double* const y = b_.y.data();
-            const uint32_t* const base = base_.data();
-            uint32_t* const bin = bin_.data() + m * static_cast<size_t>(l);
-            float* const share = share_.data() + m * static_cast<size_t>(l);
-            const uint32_t lane_base = static_cast<uint32_t>(lane_counts * static_cast<size_t>(l));
-            for (size_t i = 0; i < m; ++i) {
-                // p lies within offset_ of offset_ and is never negative:
-                // the signed conversion, which the vector units have, cuts
-                // it the same.
-                const double p = x[i] * s + y[i] * c + offset_;
-                const int32_t row = static_cast<int32_t>(p);
-                bin[i] = lane_base + base[i] + static_cast<uint32_t>(row);
-                share[i] = static_cast<float>(p - row);
-            }
-        }
-        double sum[kLanes] = {};
+        const double s = std::sin(degrees * kDegree), c = std::cos(degrees * kDegree);
+        const size_t n = b_.x.size();
+        const double* const x = b_.x.data();
+        const double* const y = b_.y.data();
+        const uint32_t* const base = base_.data();
+        uint32_t* const bin = bin_.data();
+        float* const share = share_.data();
         float* const count = counts_.data();
-        for (size_t i = 0; i < m; ++i) {
-#pragma GCC unroll 4
-            for (int l = 0; l < kLanes; ++l) {
-                const size_t k = m * static_cast<size_t>(l) + i;
-                const float upper = 1 - share_[k], lower = share_[k];
-                float* const at = count + bin_[k];
-                sum[l] += (2 * at[0] + upper) * upper + (2 * at[1] + lower) * lower;
-                at[0] += upper;
-                at[1] += lower;
-            }
+        for (size_t i = 0; i < n; ++i) {
+            // p lies within reach of offset_ and is never negative: the
+            // signed conversion, which the vector units have, cuts it the
+            // same.
+            const double p = x[i] * s + y[i] * c + offset_;
+            const int32_t row = static_cast<int32_t>(p);
+            bin[i] = base[i] + static_cast<uint32_t>(row);
+            share[i] = static_cast<float>(p - row);
         }
-        for (size_t k = 0; k < m * kLanes; ++k) count[bin_[k]] = count[bin_[k] + 1] = 0;
-        for (int l = 0; l < n; ++l) sums[l] = sum[l];
+        double sum = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const float upper = 1 - share[i], lower = share[i];
+            float* const at = count + bin[i];
+            sum += (2 * at[0] + upper) * upper + (2 * at[1] + lower) * lower;
+            at[0] += upper;
+            at[1] += lower;
+        }
+        for (size_t i = 0; i < n; ++i) count[bin[i]] = count[bin[i] + 1] = 0;
+        return sum;
     }
 
 private:
     const Bottoms& b_;
     double offset_;
     uint32_t rows_;
-    std::vector<float> counts_;     // rows_ a height class, kLanes times
+    std::vector<float> counts_;     // rows_ a height class
     std::vector<uint32_t> base_;    // each bottom's class's first row
-    std::vector<uint32_t> bin_;     // the row above each bottom, a lane after another
+    std::vector<uint32_t> bin_;     // the row above each bottom
     std::vector<float> share_;      // its share of the row below
 };
-
-// The sharpness at each of the angles, kLanes at a time.
-std::vector<double> sharpness_at(Projection* projection, const std::vector<double>& degrees)
-{
-    std::vector<double> out(degrees.size());
-    for (size_t i = 0; i < degrees.size(); i += Projection::kLanes) {
-        const int n = static_cast<int>(std::min<size_t>(Projection::kLanes, degrees.size() - i));
-        projection->sharpness(degrees.data() + i, n, out.data() + i);
-    }
-    return out;
-}
 
 struct Fit {
     double degrees = 0;
@@ -325,13 +297,11 @@ SkewEstimate estimate_skew(const Bitmap& page, PageInk* ink)
 
     Projection projection(bottoms);
     const int steps = static_cast<int>(std::lround(kMostSkewDegrees / kCoarseStep));
-    std::vector<double> coarse(static_cast<size_t>(2 * steps + 1));
-    for (int k = 0; k < 2 * steps + 1; ++k) coarse[static_cast<size_t>(k)] = (k - steps) * kCoarseStep;
-    const std::vector<double> coarse_sharpness = sharpness_at(&projection, coarse);
     double best = 0, total = 0;
     double best_sharpness = 0;
-    for (size_t i = 0; i < coarse.size(); ++i) {
-        const double degrees = coarse[i], v = coarse_sharpness[i];
+    for (int k = -steps; k <= steps; ++k) {
+        const double degrees = k * kCoarseStep;
+        const double v = projection.sharpness(degrees);
         total += v;
         if (v > best_sharpness || (v == best_sharpness && std::abs(degrees) < std::abs(best)))
             best = degrees, best_sharpness = v;
@@ -340,17 +310,11 @@ SkewEstimate estimate_skew(const Bitmap& page, PageInk* ink)
     const double around = best;
     const int fine = static_cast<int>(std::lround(1.5 * kCoarseStep / kFineStep));
     std::vector<double> fine_sharpness(static_cast<size_t>(2 * fine + 1), 0);
-    std::vector<double> fine_angles;
+    int best_k = 0;
     for (int k = -fine; k <= fine; ++k) {
         const double degrees = around + k * kFineStep;
-        if (std::abs(degrees) <= kMostSkewDegrees && k != 0) fine_angles.push_back(degrees);
-    }
-    const std::vector<double> fine_found = sharpness_at(&projection, fine_angles);
-    int best_k = 0;
-    for (int k = -fine, next = 0; k <= fine; ++k) {
-        const double degrees = around + k * kFineStep;
         if (std::abs(degrees) > kMostSkewDegrees) continue;
-        const double v = k == 0 ? best_sharpness : fine_found[static_cast<size_t>(next++)];
+        const double v = k == 0 ? best_sharpness : projection.sharpness(degrees);
         fine_sharpness[static_cast<size_t>(k + fine)] = v;
         if (v > best_sharpness) best = degrees, best_sharpness = v, best_k = k;
     }
