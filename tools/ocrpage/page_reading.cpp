@@ -68,7 +68,7 @@ struct Baseline {
 };
 
 void read_line(const PageLayout& layout, const PageLine& line, double scale, Baseline baseline,
-               const FontGeometry& font, const ReadOptions& options, CharReading* out)
+               const FontGeometry& font, const ReadOptions& options, FrameMemo* frames, CharReading* out)
 {
     PageLine tilted = line;
     tilted.slope = baseline.slope;
@@ -76,7 +76,7 @@ void read_line(const PageLayout& layout, const PageLine& line, double scale, Bas
         const PageChar& c = layout.chars[line.first_char + i];
         const int32_t under = baseline_under(tilted, baseline.row, (c.box.x0 + c.box.x1) / 2.0);
         const SampleFrame frame = frame_page_character(layout, under, c, scale, font.baseline_row);
-        out[i] = read_frame(frame, options.reject_above);
+        out[i] = read_frame_kept(frames, frame, options.reject_above);
         out[i].scale = scale;
     }
 }
@@ -327,7 +327,8 @@ void read_off_scale_lines_at_the_pages(const FontGeometry& font, const ReadOptio
         if (options.lines != nullptr && (l >= options.lines->size() || !(*options.lines)[l])) continue;
         CharReading* out = reading->chars.data() + line.first_char;
         other.resize(line.char_count);
-        read_line(layout, line, page_scale, {line.baseline, line.slope}, font, options, other.data());
+        read_line(layout, line, page_scale, {line.baseline, line.slope}, font, options, &reading->frames,
+                  other.data());
         if (!quality_of(other.data(), line.char_count).better_than(quality_of(out, line.char_count))) continue;
         std::copy(other.begin(), other.end(), out);
         lr.scale = page_scale;
@@ -492,6 +493,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     forget_twins(&reading->twins);
     reading->pieces.forget();
     forget_look_alikes(&reading->look_alikes);
+    forget_frames(&reading->frames);
     PageLayout& layout = reading->layout;
     const std::vector<double> heights = line_text_heights(layout);
     // Lines of marks alone (a rule of dashes) stand where their text
@@ -511,11 +513,11 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         lr.text_height = heights[l];
         if (options.lines != nullptr && (l >= options.lines->size() || !(*options.lines)[l])) continue;
         lr.scale = scale_for(heights[l], font.text_height);
-        read_line(layout, line, lr.scale, {line.baseline, line.slope}, font, options, out);
+        read_line(layout, line, lr.scale, {line.baseline, line.slope}, font, options, &reading->frames, out);
         Quality best = quality_of(out, n);
         other.resize(n);
         const auto try_reading = [&](double scale, Baseline baseline) {
-            read_line(layout, line, scale, baseline, font, options, other.data());
+            read_line(layout, line, scale, baseline, font, options, &reading->frames, other.data());
             const Quality q = quality_of(other.data(), n);
             if (!q.better_than(best)) return;
             best = q;

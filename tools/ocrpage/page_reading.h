@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/ocrpage/frame_memo.h"
 #include "tools/ocrpage/layout.h"
 #include "tools/ocrpage/recognize_frame.h"
 #include "tools/ocrpage/sample_frame.h"
@@ -25,6 +26,7 @@ struct PageReading {
     TwinTable twins;                 // of the font it was read with
     PieceCounts pieces;              // of the font it was read with
     LookAlikeTable look_alikes;      // of the font it was read with
+    FrameMemo frames;                // read with the font it was read with
 };
 
 struct ReadOptions {
