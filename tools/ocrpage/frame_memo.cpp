@@ -1,4 +1,4 @@
-// Frames read once a page.
+// Characters read once a page.
 #include "tools/ocrpage/frame_memo.h"
 
 #include <algorithm>
@@ -9,17 +9,31 @@ namespace {
 
 static_assert(std::is_trivially_copyable_v<CharReading>);
 
-uint32_t place_of(const SampleFrame& frame, int reject_above)
+uint64_t mixed(uint64_t h, uint64_t v) { return (h ^ v) * 0x9E3779B97F4A7C15ull; }
+
+uint32_t place_of(const Bitmap& ink, int32_t below, double scale, int32_t baseline_row, int reject_above)
 {
-    uint64_t h = static_cast<uint64_t>(reject_above) << 1 | frame.clipped;
-    for (uint32_t row : frame.rows) h = (h ^ row) * 0x9E3779B97F4A7C15ull;
+    uint64_t scale_bits;
+    std::memcpy(&scale_bits, &scale, sizeof scale_bits);
+    uint64_t h = mixed(uint64_t{ink.width} << 32 | ink.height, scale_bits);
+    h = mixed(h, static_cast<uint64_t>(static_cast<uint32_t>(below)) << 32 | static_cast<uint32_t>(baseline_row));
+    h = mixed(h, static_cast<uint32_t>(reject_above));
+    size_t i = 0;
+    for (; i + 8 <= ink.bits.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, ink.bits.data() + i, sizeof word);
+        h = mixed(h, word);
+    }
+    for (; i < ink.bits.size(); ++i) h = mixed(h, ink.bits[i]);
     return static_cast<uint32_t>(h >> 56) % FrameMemo::kPlaces;
 }
 
-bool same(const FrameMemo::Kept& k, const SampleFrame& frame, int reject_above)
+bool same(const FrameMemo::Kept& k, const Bitmap& ink, int32_t below, double scale, int32_t baseline_row,
+          int reject_above)
 {
-    return k.reject_above == reject_above && k.clipped == frame.clipped &&
-           std::equal(std::begin(frame.rows), std::end(frame.rows), k.rows);
+    return k.width == ink.width && k.height == ink.height && k.scale == scale && k.below == below &&
+           k.baseline_row == baseline_row && k.reject_above == reject_above &&
+           std::equal(ink.bits.begin(), ink.bits.end(), k.bits);
 }
 
 }  // namespace
@@ -29,19 +43,26 @@ void forget_frames(FrameMemo* memo)
     std::fill(std::begin(memo->used), std::end(memo->used), false);
 }
 
-CharReading read_frame_kept(FrameMemo* memo, const SampleFrame& frame, int reject_above)
+CharReading read_character_kept(FrameMemo* memo, const Bitmap& ink, int32_t below, double scale,
+                                int32_t baseline_row, int reject_above)
 {
-    const uint32_t place = place_of(frame, reject_above);
+    if (ink.bits.size() > FrameMemo::kMostInkBytes)
+        return read_frame(frame_at_scale(ink, below, scale, baseline_row), reject_above);
+    const uint32_t place = place_of(ink, below, scale, baseline_row, reject_above);
     FrameMemo::Kept& k = memo->kept[place];
     CharReading reading;
-    if (memo->used[place] && same(k, frame, reject_above)) {
+    if (memo->used[place] && same(k, ink, below, scale, baseline_row, reject_above)) {
         std::memcpy(&reading, k.reading, sizeof reading);
         return reading;
     }
-    reading = read_frame(frame, reject_above);
-    std::copy(std::begin(frame.rows), std::end(frame.rows), k.rows);
+    reading = read_frame(frame_at_scale(ink, below, scale, baseline_row), reject_above);
+    k.width = ink.width;
+    k.height = ink.height;
+    k.scale = scale;
+    k.below = below;
+    k.baseline_row = baseline_row;
     k.reject_above = reject_above;
-    k.clipped = frame.clipped;
+    std::copy(ink.bits.begin(), ink.bits.end(), k.bits);
     std::memcpy(k.reading, &reading, sizeof reading);
     memo->used[place] = true;
     return reading;

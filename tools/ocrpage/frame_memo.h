@@ -1,23 +1,27 @@
-// The readings of the frames a page has shown, by their pixels. A page sets
-// its characters in one face at a few sizes, so the same frame comes again
-// and again (the fillers of a zone, the letters of a line read at a second
-// scale), and the search gives it the same reading each time, the font in
-// the engine being the same.
+// The readings of the characters a page has shown, by their ink. A page
+// sets its characters in one face at a few sizes, so the same ink comes
+// again and again (the fillers of a zone, the letters of a line read at a
+// second scale), and framed and searched the same way it reads the same,
+// the font in the engine being the same.
 #pragma once
 
 #include <cstdint>
 
+#include "tools/imageio/bitmap.h"
 #include "tools/ocrpage/recognize_frame.h"
 #include "tools/ocrpage/sample_frame.h"
 
 struct FrameMemo {
-    // Frames kept, each in the place its pixels pick: a later frame that
-    // picks the place takes it. Fixed, so that keeping costs no allocation.
+    // Characters kept, each in the place its ink picks: a later one that
+    // picks the place takes it. Fixed, so that keeping costs no allocation;
+    // a character of more ink bytes is read each time.
     static constexpr uint32_t kPlaces = 256;
+    static constexpr uint32_t kMostInkBytes = 320;
     struct Kept {
-        uint32_t rows[kFrameSide];
-        int32_t reject_above;
-        bool clipped;
+        uint32_t width, height;
+        double scale;
+        int32_t below, baseline_row, reject_above;
+        uint8_t bits[kMostInkBytes];
         // The reading as bytes: the places are left unwritten until used,
         // so that a memo never read costs no memory.
         alignas(CharReading) unsigned char reading[sizeof(CharReading)];
@@ -29,6 +33,7 @@ struct FrameMemo {
 // Forgets every reading kept: the font in the engine may change.
 void forget_frames(FrameMemo* memo);
 
-// read_frame(frame, reject_above), from the memo when the frame was read
-// with the same reject_above since it was last forgotten.
-CharReading read_frame_kept(FrameMemo* memo, const SampleFrame& frame, int reject_above);
+// read_frame(frame_at_scale(ink, below, scale, baseline_row), reject_above),
+// from the memo when the same ink was read so since it was last forgotten.
+CharReading read_character_kept(FrameMemo* memo, const Bitmap& ink, int32_t below, double scale,
+                                int32_t baseline_row, int reject_above);

@@ -20,15 +20,7 @@
 SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, const PageChar& c,
                                  double scale, int32_t baseline_row)
 {
-    const Bitmap ink = character_ink(layout, c);
-    const int32_t below = c.box.y1 - 1 - baseline;
-    if (scale == 1) return frame_character(ink, below, baseline_row);
-    const int32_t scaled_below = static_cast<int32_t>(std::lround(below * scale));
-    // What would be clipped off the frame is not resampled at all.
-    bool cut = false;
-    SampleFrame frame = frame_character(resample_centre(ink, scale, kFrameSide, &cut), scaled_below, baseline_row);
-    frame.clipped = frame.clipped || cut;
-    return frame;
+    return frame_at_scale(character_ink(layout, c), c.box.y1 - 1 - baseline, scale, baseline_row);
 }
 
 SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, const PageChar& c, double scale,
@@ -75,8 +67,8 @@ void read_line(const PageLayout& layout, const PageLine& line, double scale, Bas
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const PageChar& c = layout.chars[line.first_char + i];
         const int32_t under = baseline_under(tilted, baseline.row, (c.box.x0 + c.box.x1) / 2.0);
-        const SampleFrame frame = frame_page_character(layout, under, c, scale, font.baseline_row);
-        out[i] = read_frame_kept(frames, frame, options.reject_above);
+        out[i] = read_character_kept(frames, character_ink(layout, c), c.box.y1 - 1 - under, scale,
+                                     font.baseline_row, options.reject_above);
         out[i].scale = scale;
     }
 }

@@ -2,9 +2,11 @@
 #include "tools/ocrpage/sample_frame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "ocr/ocr.h"
+#include "tools/ocrpage/scale.h"
 
 namespace {
 
@@ -60,6 +62,17 @@ SampleFrame frame_character(const Bitmap& ink, int32_t below_baseline, int32_t b
         const uint32_t bits = row_bits(ink, static_cast<uint32_t>(y), static_cast<uint32_t>(x0)) & mask;
         frame.rows[top + y] = reversed(bits) << (left + x0);
     }
+    return frame;
+}
+
+SampleFrame frame_at_scale(const Bitmap& ink, int32_t below_baseline, double scale, int32_t baseline_row)
+{
+    if (scale == 1) return frame_character(ink, below_baseline, baseline_row);
+    const int32_t scaled_below = static_cast<int32_t>(std::lround(below_baseline * scale));
+    // What would be clipped off the frame is not resampled at all.
+    bool cut = false;
+    SampleFrame frame = frame_character(resample_centre(ink, scale, kFrameSide, &cut), scaled_below, baseline_row);
+    frame.clipped = frame.clipped || cut;
     return frame;
 }
 

@@ -1,6 +1,6 @@
-// The memo of frames read: a frame shown again reads as the search reads
-// it, whatever other frames took places in between, and a memo forgotten
-// reads with the font now in the engine.
+// The memo of characters read: ink shown again reads as the framing and the
+// search read it, whatever other ink took places in between, and a memo
+// forgotten reads with the font now in the engine.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -28,25 +28,36 @@ void expect_same(const CharReading& got, const CharReading& want, size_t i)
     EXPECT_EQ(got.clipped, want.clipped) << i;
 }
 
-// The font's references framed, moved a pixel or two and spotted: some
-// read at once, some after other positions or not at all, many more frames
-// than the memo has places.
-std::vector<SampleFrame> frames_of_font(std::mt19937* random)
+struct Shown {
+    Bitmap ink;
+    int32_t below;
+    double scale;
+};
+
+// The font's references as page ink, some spotted, at the font's size and
+// larger and smaller, on the baseline and off it, and a few too large to
+// keep: many more than the memo has places, read at once, after other
+// positions or not at all.
+std::vector<Shown> inks_of_font(std::mt19937* random)
 {
-    std::vector<SampleFrame> frames;
+    std::vector<Shown> shown;
     for (uint16_t slot = 0; slot < ocr.record_count; ++slot)
-        for (int variant = 0; variant < 8; ++variant) {
-            SampleFrame f;
-            const int dy = variant % 4 == 1 ? 1 : variant % 4 == 2 ? -2 : 0;
-            for (int y = 0; y < kFrameSide; ++y) {
-                const int from = y - dy;
-                f.rows[y] = from >= 0 && from < kFrameSide ? ocr_record(slot).bitmap[from] : 0;
-                if (variant >= 3) f.rows[y] ^= (*random)() & (*random)() & (*random)();
-            }
-            f.clipped = variant % 4 == 2;
-            frames.push_back(f);
+        for (int variant = 0; variant < 6; ++variant) {
+            const uint32_t k = variant % 3 == 2 ? 2 : 1;
+            Bitmap ink(32 * k, 32 * k);
+            for (uint32_t y = 0; y < ink.height; ++y)
+                for (uint32_t x = 0; x < ink.width; ++x)
+                    if ((ocr_record(slot).bitmap[y / k] >> (x / k) & 1) || (variant >= 3 && (*random)() % 40 == 0))
+                        ink.set_ink(x, y);
+            const double scales[] = {1, 0.77, 0.5};
+            shown.push_back({ink, variant % 2 == 0 ? 0 : -3, scales[variant % 3]});
         }
-    return frames;
+    return shown;
+}
+
+CharReading read_plainly(const Shown& s, int reject_above)
+{
+    return read_frame(frame_at_scale(s.ink, s.below, s.scale, 24), reject_above);
 }
 
 TEST(OcrpageFrameMemo, ReadsAsTheSearch)
@@ -56,16 +67,18 @@ TEST(OcrpageFrameMemo, ReadsAsTheSearch)
     std::string error;
     ASSERT_TRUE(prepare_reading_font(source_path("samples/ocr-b.fnt"), {}, &geometry, &error)) << error;
     std::mt19937 random(5);
-    const std::vector<SampleFrame> frames = frames_of_font(&random);
-    ASSERT_GT(frames.size(), 2 * FrameMemo::kPlaces);
+    const std::vector<Shown> shown = inks_of_font(&random);
+    ASSERT_GT(shown.size(), 2 * FrameMemo::kPlaces);
     static FrameMemo memo;
     forget_frames(&memo);
     for (int round = 0; round < 3; ++round)
-        for (size_t k = 0; k < frames.size(); ++k) {
+        for (size_t k = 0; k < shown.size(); ++k) {
             // Twice over in the first rounds, then scattered.
-            const size_t i = round < 2 ? k : random() % frames.size();
+            const size_t i = round < 2 ? k : random() % shown.size();
             const int reject_above = i % 3 == 0 ? 10 : 40;
-            expect_same(read_frame_kept(&memo, frames[i], reject_above), read_frame(frames[i], reject_above), i);
+            const Shown& s = shown[i];
+            expect_same(read_character_kept(&memo, s.ink, s.below, s.scale, 24, reject_above),
+                        read_plainly(s, reject_above), i);
         }
 }
 
@@ -76,14 +89,16 @@ TEST(OcrpageFrameMemo, ForgottenReadsWithTheNewFont)
     std::string error;
     ASSERT_TRUE(prepare_reading_font(source_path("samples/ocr-b.fnt"), {}, &geometry, &error)) << error;
     std::mt19937 random(6);
-    const std::vector<SampleFrame> frames = frames_of_font(&random);
+    const std::vector<Shown> shown = inks_of_font(&random);
     static FrameMemo memo;
     forget_frames(&memo);
-    for (const SampleFrame& f : frames) read_frame_kept(&memo, f, 40);
+    for (const Shown& s : shown) read_character_kept(&memo, s.ink, s.below, s.scale, 24, 40);
     ASSERT_TRUE(prepare_reading_font(source_path("samples/ocr-a.fnt"), {}, &geometry, &error)) << error;
     forget_frames(&memo);
-    for (size_t i = 0; i < frames.size(); ++i)
-        expect_same(read_frame_kept(&memo, frames[i], 40), read_frame(frames[i], 40), i);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const Shown& s = shown[i];
+        expect_same(read_character_kept(&memo, s.ink, s.below, s.scale, 24, 40), read_plainly(s, 40), i);
+    }
 }
 
 }  // namespace
