@@ -25,7 +25,7 @@ uint32_t place_of(const Bitmap& ink, int32_t below, double scale, int32_t baseli
         h = mixed(h, word);
     }
     for (; i < ink.bits.size(); ++i) h = mixed(h, ink.bits[i]);
-    return static_cast<uint32_t>(h >> 56) % FrameMemo::kPlaces;
+    return static_cast<uint32_t>(h >> 55) % FrameMemo::kPlaces;
 }
 
 bool same(const FrameMemo::Kept& k, const Bitmap& ink, int32_t below, double scale, int32_t baseline_row,
@@ -40,7 +40,8 @@ bool same(const FrameMemo::Kept& k, const Bitmap& ink, int32_t below, double sca
 
 void forget_frames(FrameMemo* memo)
 {
-    std::fill(std::begin(memo->used), std::end(memo->used), false);
+    std::fill(std::begin(memo->room_at), std::end(memo->room_at), uint16_t{0});
+    memo->rooms_taken = 0;
 }
 
 CharReading read_character_kept(FrameMemo* memo, const Bitmap& ink, int32_t below, double scale,
@@ -48,14 +49,18 @@ CharReading read_character_kept(FrameMemo* memo, const Bitmap& ink, int32_t belo
 {
     if (ink.bits.size() > FrameMemo::kMostInkBytes)
         return read_frame(frame_at_scale(ink, below, scale, baseline_row), reject_above);
-    const uint32_t place = place_of(ink, below, scale, baseline_row, reject_above);
-    FrameMemo::Kept& k = memo->kept[place];
+    uint16_t& room = memo->room_at[place_of(ink, below, scale, baseline_row, reject_above)];
     CharReading reading;
-    if (memo->used[place] && same(k, ink, below, scale, baseline_row, reject_above)) {
-        std::memcpy(&reading, k.reading, sizeof reading);
+    if (room != 0 && same(memo->kept[room - 1], ink, below, scale, baseline_row, reject_above)) {
+        std::memcpy(&reading, memo->kept[room - 1].reading, sizeof reading);
         return reading;
     }
     reading = read_frame(frame_at_scale(ink, below, scale, baseline_row), reject_above);
+    if (room == 0) {
+        if (memo->rooms_taken == FrameMemo::kRooms) return reading;
+        room = static_cast<uint16_t>(++memo->rooms_taken);
+    }
+    FrameMemo::Kept& k = memo->kept[room - 1];
     k.width = ink.width;
     k.height = ink.height;
     k.scale = scale;
@@ -64,6 +69,5 @@ CharReading read_character_kept(FrameMemo* memo, const Bitmap& ink, int32_t belo
     k.reject_above = reject_above;
     std::copy(ink.bits.begin(), ink.bits.end(), k.bits);
     std::memcpy(k.reading, &reading, sizeof reading);
-    memo->used[place] = true;
     return reading;
 }

@@ -12,22 +12,26 @@
 #include "tools/ocrpage/sample_frame.h"
 
 struct FrameMemo {
-    // Characters kept, each in the place its ink picks: a later one that
-    // picks the place takes it. Fixed, so that keeping costs no allocation;
-    // a character of more ink bytes is read each time.
-    static constexpr uint32_t kPlaces = 256;
+    // Characters kept, found by the place their ink picks: a later one that
+    // picks a taken place takes its room. The rooms fill in order, so that
+    // a page of few characters touches little memory. Fixed, so that keeping
+    // costs no allocation; a character of more ink bytes, or one whose place
+    // is free once every room is taken, is read each time.
+    static constexpr uint32_t kPlaces = 512;
+    static constexpr uint32_t kRooms = 256;
     static constexpr uint32_t kMostInkBytes = 320;
     struct Kept {
         uint32_t width, height;
         double scale;
         int32_t below, baseline_row, reject_above;
         uint8_t bits[kMostInkBytes];
-        // The reading as bytes: the places are left unwritten until used,
+        // The reading as bytes: the rooms are left unwritten until used,
         // so that a memo never read costs no memory.
         alignas(CharReading) unsigned char reading[sizeof(CharReading)];
     };
-    bool used[kPlaces] = {};
-    Kept kept[kPlaces];
+    uint16_t room_at[kPlaces] = {};  // 1 + the room of the place, or 0
+    uint32_t rooms_taken = 0;
+    Kept kept[kRooms];
 };
 
 // Forgets every reading kept: the font in the engine may change.

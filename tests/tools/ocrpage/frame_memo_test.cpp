@@ -68,7 +68,7 @@ TEST(OcrpageFrameMemo, ReadsAsTheSearch)
     ASSERT_TRUE(prepare_reading_font(source_path("samples/ocr-b.fnt"), {}, &geometry, &error)) << error;
     std::mt19937 random(5);
     const std::vector<Shown> shown = inks_of_font(&random);
-    ASSERT_GT(shown.size(), 2 * FrameMemo::kPlaces);
+    ASSERT_GT(shown.size(), FrameMemo::kPlaces);  // every room taken, places shared
     static FrameMemo memo;
     forget_frames(&memo);
     for (int round = 0; round < 3; ++round)
