@@ -32,6 +32,16 @@ SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, co
 
 namespace {
 
+// frame_on_its_line of a character of the reading's layout, as it was
+// framed before when it was.
+SampleFrame frame_kept_on_its_line(PageReading* reading, const PageLine& line, const PageChar& c, double scale,
+                                   int32_t baseline_row)
+{
+    const int32_t under = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
+    return frame_kept(&reading->frames, character_ink(reading->layout, c), c.box.y1 - 1 - under, scale,
+                      baseline_row);
+}
+
 // Calls visit(line, i, its character, its reading) for every character of
 // every line.
 template <class Visit>
@@ -372,7 +382,7 @@ void decide_by_pieces(PageReading* reading, const FontGeometry& font)
     for_each_character(reading, [&](const PageLine& line, uint32_t, const PageChar& c, CharReading& r) {
         if (r.how == HowFound::rejected || c.part_count != 1 || c.split) return;
         if (pieces_of(&reading->pieces, r.record) < 2) return;
-        const SampleFrame frame = frame_on_its_line(reading->layout, line, c, r.scale, font.baseline_row);
+        const SampleFrame frame = frame_kept_on_its_line(reading, line, c, r.scale, font.baseline_row);
         ocr_load_sample(reinterpret_cast<const uint8_t*>(frame.rows), 0, 32, kFrameSide, 4);
         int total = 0;
         const uint16_t slot = best_single_piece(&reading->pieces, &total);
@@ -413,7 +423,7 @@ void decide_look_alikes(PageReading* reading, const FontGeometry& font)
         if (r.how == HowFound::rejected || r.by_proportions) return;
         const uint16_t* others = nullptr;
         if (look_alikes_of(&reading->look_alikes, r.record, &others) == 0) return;
-        const SampleFrame frame = frame_on_its_line(reading->layout, line, c, r.scale, font.baseline_row);
+        const SampleFrame frame = frame_kept_on_its_line(reading, line, c, r.scale, font.baseline_row);
         uint16_t slot = look_alike_by_pixels(&reading->look_alikes, r.record, frame);
         if (slot == r.record) {
             const uint16_t alike = same_drawing_of(&reading->look_alikes, r.record);

@@ -1,6 +1,6 @@
-// The memo of characters read: ink shown again reads as the framing and the
-// search read it, whatever other ink took places in between, and a memo
-// forgotten reads with the font now in the engine.
+// The memo of characters framed and read: ink shown again frames and reads
+// as the framing and the search make it, whatever other ink took places in
+// between, and a memo forgotten reads with the font now in the engine.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -60,6 +60,13 @@ CharReading read_plainly(const Shown& s, int reject_above)
     return read_frame(frame_at_scale(s.ink, s.below, s.scale, 24), reject_above);
 }
 
+void expect_same_frame(const SampleFrame& got, const Shown& s, size_t i)
+{
+    const SampleFrame want = frame_at_scale(s.ink, s.below, s.scale, 24);
+    EXPECT_EQ(got.clipped, want.clipped) << i;
+    for (int y = 0; y < kFrameSide; ++y) EXPECT_EQ(got.rows[y], want.rows[y]) << i << " row " << y;
+}
+
 TEST(OcrpageFrameMemo, ReadsAsTheSearch)
 {
     ocr = OcrEngine{};
@@ -77,8 +84,11 @@ TEST(OcrpageFrameMemo, ReadsAsTheSearch)
             const size_t i = round < 2 ? k : random() % shown.size();
             const int reject_above = i % 3 == 0 ? 10 : 40;
             const Shown& s = shown[i];
+            // Framed alone too, before or after it is read.
+            if (k % 2 == 0) expect_same_frame(frame_kept(&memo, s.ink, s.below, s.scale, 24), s, i);
             expect_same(read_character_kept(&memo, s.ink, s.below, s.scale, 24, reject_above),
                         read_plainly(s, reject_above), i);
+            if (k % 3 == 0) expect_same_frame(frame_kept(&memo, s.ink, s.below, s.scale, 24), s, i);
         }
 }
 
