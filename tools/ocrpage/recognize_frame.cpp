@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ocr/measure.h"
 #include "ocr/ocr.h"
 #include "ocr/pair_sides.h"
 #include "tools/fonts/character_set.h"
@@ -116,13 +117,10 @@ const Candidate* lowest_total(const std::vector<Candidate>& found, int* total)
 
 int pair_total(uint16_t slot)
 {
-    const uint8_t code = ocr_record(slot).code;
-    uint16_t record = kNoRecord;
-    bool aborted = false;
+    // Both sides in one pass of the kernel: the entries and the state left
+    // are those of the reference side measured, then the sample side.
     uint8_t reference_side[9];
-    if (!ocr_compare(code, kReferenceSide, &record, &aborted)) return 0x1FF;
-    std::copy(ocr.position_errors, ocr.position_errors + 9, reference_side);
-    if (!ocr_compare(code, kSampleSide, &record, &aborted)) return 0x1FF;
+    if (!compare_both_sides(ocr_record(slot).code, reference_side)) return 0x1FF;
     const PairError e = combine_sides(reference_side, ocr.position_errors);
     return e.total == 0xFF ? 0x1FF : e.total;
 }
