@@ -152,12 +152,16 @@ void derive_all_passes(const Candidates& c, bool* search_reset)
         lowest[i] = 255;
     }
     int last_r = -1, last_u = -1;
-    for (int i = 0; i < c.count; ++i) {
-        const ReferenceRecord& r = ocr_record(c.slot[i]);
-        for (int j = i + 1; j < c.count; ++j) {
-            const ReferenceRecord& u = ocr_record(c.slot[j]);
+    // Each candidate is loaded once, and measured against the references
+    // before it.
+    for (int j = 1; j < c.count; ++j) {
+        const ReferenceRecord& u = ocr_record(c.slot[j]);
+        bool loaded = false;
+        for (int i = 0; i < j; ++i) {
+            const ReferenceRecord& r = ocr_record(c.slot[i]);
             if (variants(c.code[i], r, c.code[j], u)) continue;
-            load_candidate(u, search_reset);
+            if (!loaded) load_candidate(u, search_reset);
+            loaded = true;
             const uint8_t e = measure_pair(c.code[i]);
             lowest[i] = std::min(lowest[i], e);
             lowest[j] = std::min(lowest[j], e);
