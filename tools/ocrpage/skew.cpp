@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "tools/ocrpage/layout.h"
@@ -194,13 +195,21 @@ Fit refine(const Bottoms& b, double degrees)
     const size_t n = b.x.size();
     const double offset = b.reach + 1;
     std::vector<double> p(n), q(n);
-    const size_t rows = static_cast<size_t>(2 * offset) + 3;
-    std::vector<uint32_t> counts(rows * b.classes, 0);
-    std::vector<size_t> row_of(n);
+    // The counts run over the rows the bottoms fall in, a free row either
+    // side: a class's first and last rows then never hold a bottom, as
+    // over the whole turned page.
+    size_t low = SIZE_MAX, high = 0;
     for (size_t i = 0; i < n; ++i) {
         p[i] = b.x[i] * s + b.y[i] * c + offset;
         q[i] = b.x[i] * c - b.y[i] * s;
-        row_of[i] = b.height_class[i] * rows + static_cast<size_t>(p[i]);
+        low = std::min(low, static_cast<size_t>(p[i]));
+        high = std::max(high, static_cast<size_t>(p[i]));
+    }
+    const size_t rows = n == 0 ? 1 : high - low + 3;
+    std::vector<uint32_t> counts(rows * b.classes, 0);
+    std::vector<size_t> row_of(n);
+    for (size_t i = 0; i < n; ++i) {
+        row_of[i] = b.height_class[i] * rows + static_cast<size_t>(p[i]) - low + 1;
         ++counts[row_of[i]];
     }
     // Baselines: the rows that pile up most with the rows either side (at
