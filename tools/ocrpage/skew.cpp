@@ -124,10 +124,11 @@ Bottoms text_bottoms(const Bitmap& page, const PageInk& ink, int32_t height)
 class Projection {
 public:
     explicit Projection(const Bottoms& b)
-        : b_(b), offset_(b.reach + 1), rows_(static_cast<uint32_t>(2 * offset_) + 3),
+        : b_(b), offset_(b.reach + 1), first_row_(first_row(b, offset_)),
+          rows_(static_cast<uint32_t>(offset_ + farthest(b)) + 3 - first_row_),
           counts_(size_t{rows_} * b.classes, 0), base_(b.x.size()), bin_(b.x.size()), share_(b.x.size())
     {
-        for (size_t i = 0; i < base_.size(); ++i) base_[i] = b.height_class[i] * rows_;
+        for (size_t i = 0; i < base_.size(); ++i) base_[i] = b.height_class[i] * rows_ - first_row_;
     }
 
     // The sum of the squared row counts at `degrees`, found as the counts
@@ -168,10 +169,27 @@ public:
     }
 
 private:
+    // The farthest any bottom lies from offset_ across the lines at any
+    // trial angle (|sin| up to that of kMostSkewDegrees, |cos| up to 1),
+    // with a pixel to spare: the counts hold only the rows within it, a row
+    // either side free, as over the whole turned page.
+    static double farthest(const Bottoms& b)
+    {
+        const double s = std::sin(kMostSkewDegrees * kDegree);
+        double far = 0;
+        for (size_t i = 0; i < b.x.size(); ++i) far = std::max(far, std::abs(b.x[i]) * s + std::abs(b.y[i]));
+        return std::min(far + 1, b.reach);
+    }
+    static uint32_t first_row(const Bottoms& b, double offset)
+    {
+        return static_cast<uint32_t>(offset - farthest(b)) - 1;
+    }
+
     const Bottoms& b_;
     double offset_;
+    uint32_t first_row_;            // the row counted first
     uint32_t rows_;
-    std::vector<float> counts_;     // rows_ a height class
+    std::vector<float> counts_;     // rows_ a height class, from first_row_
     std::vector<uint32_t> base_;    // each bottom's class's first row
     std::vector<uint32_t> bin_;     // the row above each bottom
     std::vector<float> share_;      // its share of the row below
