@@ -522,7 +522,9 @@ bool is_graphic(const Component& c, int32_t ink_height)
 
 void layout_page(const Bitmap& page, PageLayout* layout, const PageInk* found)
 {
-    if (found != nullptr) {
+    if (found == &layout->ink) {
+        // The layout's own, given it to keep.
+    } else if (found != nullptr) {
         layout->ink.runs = found->runs;
         layout->ink.components = found->components;
         layout->ink.component_runs = found->component_runs;
