@@ -76,6 +76,10 @@ void layout_page(const Bitmap& page, PageLayout* layout, const PageInk* found = 
 // only its columns) in a bitmap the size of its box.
 Bitmap character_ink(const PageLayout& layout, const PageChar& c);
 
+// The same into `out`, whose room is used again: a page's characters are
+// taken out one after another.
+void character_ink_into(const PageLayout& layout, const PageChar& c, Bitmap* out);
+
 // True when a component of this size and ink is a speck on a page whose
 // typical component is ink_height rows tall.
 bool is_speck(const Component& c, int32_t ink_height);

@@ -74,11 +74,13 @@ void read_line(const PageLayout& layout, const PageLine& line, double scale, Bas
 {
     PageLine tilted = line;
     tilted.slope = baseline.slope;
+    Bitmap ink;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const PageChar& c = layout.chars[line.first_char + i];
         const int32_t under = baseline_under(tilted, baseline.row, (c.box.x0 + c.box.x1) / 2.0);
-        out[i] = read_character_kept(frames, character_ink(layout, c), c.box.y1 - 1 - under, scale,
-                                     font.baseline_row, options.reject_above);
+        character_ink_into(layout, c, &ink);
+        out[i] = read_character_kept(frames, ink, c.box.y1 - 1 - under, scale, font.baseline_row,
+                                     options.reject_above);
         out[i].scale = scale;
     }
 }
