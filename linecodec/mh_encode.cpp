@@ -100,16 +100,22 @@ struct RunCodes {
         }
     }
 };
-const RunCodes kRunCodes;
+// Built on first use: a program that never codes a line (most that link
+// the codec) neither builds the table nor gives it memory at start-up.
+const RunCodes& run_codes() {
+    static const RunCodes codes;
+    return codes;
+}
 
 // Make-up codes of 2560 while more than 2623 pixels remain, then the run's
 // tabled codes.
-__attribute__((always_inline)) inline void put_run(BitWriter& writer, uint32_t run, unsigned colour) {
+__attribute__((always_inline)) inline void put_run(BitWriter& writer, const RunCodes& codes, uint32_t run,
+                                                   unsigned colour) {
     while (run >= kTabledRuns) {
         writer.put(colour ? kMhBlackMakeup[2560 / 64 - 1] : kMhWhiteMakeup[2560 / 64 - 1]);
         run -= 2560;
     }
-    const uint32_t packed = kRunCodes.packed[colour][run];
+    const uint32_t packed = codes.packed[colour][run];
     writer.put_bits(packed >> 5, packed & 31);
 }
 
@@ -134,6 +140,7 @@ inline uint64_t pixels_at(const uint8_t* row, uint32_t bytes, uint32_t x) {
 // changes of many words first.
 __attribute__((always_inline)) inline bool encode_line(const uint8_t* row, uint32_t width, uint8_t* out, size_t room,
                                                        size_t* coded) {
+    const RunCodes& codes = run_codes();
     BitWriter writer(out, room);
     const uint32_t bytes = (width + 7) / 8;
     unsigned colour = 0;  // white first
@@ -148,12 +155,12 @@ __attribute__((always_inline)) inline bool encode_line(const uint8_t* row, uint3
             const unsigned lead = unsigned(__builtin_clzll(changes));
             const uint32_t end = base + lead;
             changes ^= uint64_t(1) << 63 >> lead;
-            put_run(writer, end - run_start, colour);
+            put_run(writer, codes, end - run_start, colour);
             run_start = end;
             colour ^= 1;
         }
     }
-    if (width > 0) put_run(writer, width - run_start, colour);
+    if (width > 0) put_run(writer, codes, width - run_start, colour);
     return writer.finish(coded);
 }
 

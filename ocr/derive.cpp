@@ -134,15 +134,14 @@ void derive_pass(uint8_t r_code, ReferenceRecord& r, const Candidates& c, bool* 
     finish_limits(r, lowest, saved_abort);
 }
 
-// Every reference's pass at once, for all codes: each candidate is loaded
-// once and measured against every reference it is a candidate for, as the
-// error matrix measures, in place of once for each pass. No pass changes
-// what another measures (each reference is measured at the pass limit, and
-// only its own limits are set, after all passes), so the pair errors are
-// those of the passes one by one. The last pair of those passes is
-// measured again at the end, so that the sample, the cached dilation and
-// the entries are also the ones they leave.
-void derive_all(const Candidates& c, bool* search_reset)
+// Every reference's pass at once. A pair's error is the same whichever of
+// the two is the reference (each side counts one bitmap's pixels against
+// the other's dilation, at displacements that mirror each other), so each
+// pair is measured once, for both, with the lower code as the reference:
+// half the pairs of one pass after another, and the same lowest errors.
+// Afterwards the engine is left as those passes leave it, their last pair
+// measured again.
+void derive_all_passes(const Candidates& c, bool* search_reset)
 {
     uint8_t saved_abort[kWholeSlots];
     uint8_t lowest[kWholeSlots];
@@ -152,25 +151,29 @@ void derive_all(const Candidates& c, bool* search_reset)
         r.hi_error_abort = kPassAbortLimit;
         lowest[i] = 255;
     }
-    int last_reference = -1, last_candidate = -1;
-    for (int j = 0; j < c.count; ++j) {
+    int last_r = -1, last_u = -1;
+    // Each candidate is loaded once, and measured against the references
+    // before it.
+    for (int j = 1; j < c.count; ++j) {
         const ReferenceRecord& u = ocr_record(c.slot[j]);
         bool loaded = false;
-        for (int i = 0; i < c.count; ++i) {
-            if (i == j || variants(c.code[i], ocr_record(c.slot[i]), c.code[j], u)) continue;
+        for (int i = 0; i < j; ++i) {
+            const ReferenceRecord& r = ocr_record(c.slot[i]);
+            if (variants(c.code[i], r, c.code[j], u)) continue;
             if (!loaded) load_candidate(u, search_reset);
             loaded = true;
-            lowest[i] = std::min(lowest[i], measure_pair(c.code[i]));
-            // Passes run in candidate order, each over its candidates in order.
-            if (i > last_reference || (i == last_reference && j > last_candidate)) {
-                last_reference = i;
-                last_candidate = j;
-            }
+            const uint8_t e = measure_pair(c.code[i]);
+            lowest[i] = std::min(lowest[i], e);
+            lowest[j] = std::min(lowest[j], e);
+            // The passes' last pair: the last reference's against the last
+            // candidate it is measured with.
+            if (j > last_r || (j == last_r && i > last_u)) last_r = j, last_u = i;
+            if (i > last_r || (i == last_r && j > last_u)) last_r = i, last_u = j;
         }
     }
-    if (last_reference >= 0) {
-        load_candidate(ocr_record(c.slot[last_candidate]), search_reset);
-        measure_pair(c.code[last_reference]);
+    if (last_r >= 0) {
+        load_candidate(ocr_record(c.slot[last_u]), search_reset);
+        measure_pair(c.code[last_r]);
     }
     for (int i = 0; i < c.count; ++i) finish_limits(ocr_record(c.slot[i]), lowest[i], saved_abort[i]);
 }
@@ -237,7 +240,7 @@ void ocr_derive_limits(uint8_t code)
     const Candidates candidates = find_candidates();
     bool search_reset = false;
     if (code == kAllReferences) {
-        derive_all(candidates, &search_reset);
+        derive_all_passes(candidates, &search_reset);
         return;
     }
     const uint16_t slot = ocr_find_reference(code);

@@ -2,7 +2,9 @@
 // from its pair errors with the other references.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "ocr/engine.h"
 #include "ocr/measure.h"
 #include "ocr/ocr.h"
+#include "ocr/pair_sides.h"
+#include "ocr/sample.h"
 #include "tests/ocr/reference_fixture.h"
 
 namespace {
@@ -450,6 +454,83 @@ TEST(DeriveLimitsTest, AllCodesLeaveTheLastPairOfTheLastPassMeasured)
     EXPECT_EQ(ocr.dilated_reference.code, reference.code);
     EXPECT_EQ(std::memcmp(ocr.position_errors, expected, sizeof expected), 0);
     EXPECT_EQ(ocr.all_aborted, expected_all_aborted);
+}
+
+// Every code's pass one after another, each measuring its reference against
+// every candidate, as the derivation of all codes was first written; kept
+// here as it was, for the derivation that measures each pair once.
+void plain_passes()
+{
+    std::vector<uint8_t> codes;
+    for (unsigned code = 1; code <= 253; ++code)
+        if (ocr_find_reference(static_cast<uint8_t>(code)) < kWholeSlots) codes.push_back(static_cast<uint8_t>(code));
+    const auto variants = [](uint8_t rc, const ReferenceRecord& r, uint8_t uc, const ReferenceRecord& u) {
+        return (r.display_char != 0 && r.display_char == uc) || (u.display_char != 0 && u.display_char == rc) ||
+               (r.display_char != 0 && r.display_char == u.display_char);
+    };
+    bool reset = false;
+    for (uint8_t rc : codes) {
+        ReferenceRecord& r = ocr_record(ocr_find_reference(rc));
+        const uint8_t saved = r.hi_error_abort;
+        r.hi_error_abort = 253;
+        uint8_t lowest = 255;
+        for (uint8_t uc : codes) {
+            const ReferenceRecord& u = ocr_record(ocr_find_reference(uc));
+            if (uc == rc || variants(rc, r, uc, u)) continue;
+            const uint8_t* bitmap = reinterpret_cast<const uint8_t*>(u.bitmap);
+            if (reset) prepare_sample(bitmap, 0, 32, 32, 4);
+            else ocr_load_sample(bitmap, 0, 32, 32, 4);
+            reset = true;
+            uint8_t side[9];
+            compare_both_sides(rc, side);
+            lowest = std::min(lowest, combine_sides(side, ocr.position_errors).total);
+        }
+        const uint8_t a = std::clamp<uint8_t>(lowest, 6, 25);
+        r.accept_limit = a;
+        r.lo_error_abort = static_cast<uint8_t>((a + 1) / 2);
+        r.hi_error_abort = std::max(saved, static_cast<uint8_t>(a + 5));
+    }
+}
+
+// Fonts of random shapes: blocks of any density anywhere in the frame, some
+// against its edges, near copies of one another, variants through
+// display_char, duplicated codes and codes that never take part. The whole
+// engine, not only the limits, must come out as those passes leave it.
+TEST(DeriveLimitsTest, AllCodesAsEveryPassInTurn)
+{
+    std::mt19937 random(11);
+    for (Kernel kernel : {OcrEngine{}.kernel, Kernel::table}) {
+        for (int font = 0; font < 40; ++font) {
+            std::vector<Reference> refs;
+            const int n = 2 + static_cast<int>(random() % 30);
+            for (int i = 0; i < n; ++i) {
+                Reference ref{.code = static_cast<uint8_t>(i == 3 ? 0 : i == 5 ? 254 : i == 7 ? 40 : 40 + i)};
+                const int left = static_cast<int>(random() % 32), top = static_cast<int>(random() % 32);
+                const int right = font % 4 == 0 ? 31 : left + static_cast<int>(random() % (32 - left));
+                const int bottom = top + static_cast<int>(random() % (32 - top));
+                const unsigned density = random() % 100;
+                for (int y = top; y <= bottom; ++y)
+                    for (int x = left; x <= right; ++x)
+                        if (random() % 100 < density) ref.bitmap[y] |= 1u << x;
+                if (i > 0 && random() % 4 == 0) {
+                    ref.bitmap = refs.back().bitmap;
+                    ref.bitmap[random() % 32] ^= 1u << (random() % 32);
+                }
+                if (random() % 6 == 0) ref.display_char = static_cast<uint8_t>(40 + random() % n);
+                ref.hi_error_abort = static_cast<uint8_t>(random() % 40);
+                refs.push_back(ref);
+            }
+            ASSERT_TRUE(install_for_limits(refs));
+            ocr.kernel = kernel;
+            static OcrEngine want;
+            std::memcpy(&want, &ocr, sizeof ocr);
+            std::swap(want, ocr);
+            plain_passes();
+            std::swap(want, ocr);
+            ocr_derive_limits(kAllReferences);
+            ASSERT_EQ(std::memcmp(&want, &ocr, sizeof ocr), 0) << "font " << font;
+        }
+    }
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ const Tool kTools[] = {
     {"fontbuild", "tools/fontbuild/fontbuild", {"-c", "65-70", kFace, "@out.fnt"}, {"out.fnt"}, true},
     {"fontreport", "tools/fontreport/fontreport", {"-c", "@pairs.csv", "-j", "@pairs.json", "$samples/sample.fnt"},
      {"pairs.csv", "pairs.json"}},
-    {"ocrpage", "tools/ocrpage/ocrpage", {"-o", "@page.txt", "$samples/ocr-b.fnt", "$samples/page-ocrb.png"},
+    {"ocrpage", "tests/robustness/ocrpage_preloadable", {"-o", "@page.txt", "$samples/ocr-b.fnt", "$samples/page-ocrb.png"},
      {"page.txt"}},
 };
 

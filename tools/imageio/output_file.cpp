@@ -21,10 +21,12 @@ constexpr int kPendingSlots = 16;
 
 struct PendingSlot {
     std::atomic<bool> live{false};
-    char name[PATH_MAX];
+    char name[PATH_MAX] = {};
 };
 
-PendingSlot pending[kPendingSlots];
+// Zero from the start, as the program's image holds it: built at start-up
+// the slots would each write a page of their own.
+constinit PendingSlot pending[kPendingSlots];
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 const int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};

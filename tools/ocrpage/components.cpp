@@ -173,6 +173,11 @@ void find_components(const Bitmap& page, PageInk* ink)
     parent.clear();
     ink->components.clear();
     ink->component_runs.clear();
+    // Room for a run a byte of the page, more than text has: room reserved
+    // and not written costs no memory, and growing by copies would write
+    // every run several times over.
+    runs.reserve(page.bits.size());
+    parent.reserve(page.bits.size());
     // Each row is joined to the one above as soon as it is found, while the
     // runs of both are still at hand.
     if (ink->edges.size() < size_t{page.width} + 72) ink->edges.resize(size_t{page.width} + 72);

@@ -538,7 +538,9 @@ bool is_graphic(const Component& c, int32_t ink_height)
 
 void layout_page(const Bitmap& page, PageLayout* layout, const PageInk* found)
 {
-    if (found != nullptr) {
+    if (found == &layout->ink) {
+        // The layout's own, given it to keep.
+    } else if (found != nullptr) {
         layout->ink.runs = found->runs;
         layout->ink.components = found->components;
         layout->ink.component_runs = found->component_runs;
@@ -637,15 +639,23 @@ void fill_run(uint8_t* row, int32_t x0, int32_t x1)
 
 Bitmap character_ink(const PageLayout& layout, const PageChar& c)
 {
-    Bitmap out(static_cast<uint32_t>(std::max(0, c.box.width())),
-               static_cast<uint32_t>(std::max(0, c.box.height())));
+    Bitmap out;
+    character_ink_into(layout, c, &out);
+    return out;
+}
+
+void character_ink_into(const PageLayout& layout, const PageChar& c, Bitmap* out)
+{
+    out->width = static_cast<uint32_t>(std::max(0, c.box.width()));
+    out->height = static_cast<uint32_t>(std::max(0, c.box.height()));
+    out->stride = (out->width + 7) / 8;
+    out->bits.assign(size_t{out->stride} * out->height, 0);
     const PageInk& ink = layout.ink;
     for (uint32_t p = 0; p < c.part_count; ++p) {
         for_runs_in(ink, ink.components[layout.parts[c.first_part + p]], c.box, [&](const InkRun& r) {
             const int32_t a = std::max(r.x0, c.box.x0);
             const int32_t b = std::min(r.x1, c.box.x1);
-            if (a < b) fill_run(out.row(static_cast<uint32_t>(r.y - c.box.y0)), a - c.box.x0, b - c.box.x0);
+            if (a < b) fill_run(out->row(static_cast<uint32_t>(r.y - c.box.y0)), a - c.box.x0, b - c.box.x0);
         });
     }
-    return out;
 }

@@ -75,6 +75,9 @@ void layout_page(const Bitmap& page, PageLayout* layout, const PageInk* found = 
 // The character's own ink (only its components, and for a split character
 // only its columns) in a bitmap the size of its box.
 Bitmap character_ink(const PageLayout& layout, const PageChar& c);
+// The same into `out`, whose room is used again: a page's characters are
+// taken out one after another.
+void character_ink_into(const PageLayout& layout, const PageChar& c, Bitmap* out);
 
 // Components of fewer pixels do not count towards a page's typical
 // height: on a sparse page with salt-and-pepper noise the noise, weighed by

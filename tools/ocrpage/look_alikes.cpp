@@ -41,7 +41,7 @@ void find_look_alikes(LookAlikeTable* table, uint16_t slot)
     table->count[slot] = 0;
     table->same_drawing[slot] = kNoRecord;
     const ReferenceRecord& a = ocr_record(slot);
-    const int ink_a = reference_ink(a);
+    const int ink_a = reference_ink_of(&table->inks, slot);
     const BestMatch saved = ocr.best;
     int totals[LookAlikeTable::kMostLookAlikes] = {};
     for (uint16_t o = 0; o < ocr.record_count; ++o) {
@@ -50,7 +50,7 @@ void find_look_alikes(LookAlikeTable* table, uint16_t slot)
         if (std::abs(a.ink_height - b.ink_height) >= 2 || std::abs(a.ink_width - b.ink_width) >= 2) continue;
         // Shapes whose ink differs by a quarter are never this near; measuring
         // them would cost a pair each.
-        const int ink_b = reference_ink(b);
+        const int ink_b = reference_ink_of(&table->inks, o);
         if (std::abs(ink_a - ink_b) * 4 > std::max(ink_a, ink_b)) continue;
         ocr_load_sample(reinterpret_cast<const uint8_t*>(b.bitmap), 0, 32, kFrameSide, 4);
         ocr.best.match_error = 0xFF;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ocr/font.h"
+#include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/sample_frame.h"
 
 struct LookAlikeTable {
@@ -19,6 +20,7 @@ struct LookAlikeTable {
     uint8_t count[kWholeSlots] = {};
     uint16_t other[kWholeSlots][kMostLookAlikes] = {};
     uint16_t same_drawing[kWholeSlots] = {};  // see same_drawing_of
+    ReferenceInks inks;
 };
 
 // Forgets every look-alike found: the font in the engine has changed.

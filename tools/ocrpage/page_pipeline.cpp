@@ -52,9 +52,12 @@ bool prepare_font(FontUsed* font, const PipelineOptions& options, std::vector<Pr
     return true;
 }
 
+// `found`, when given, holds the page's components as find_components
+// found them; the reading with the last font takes them over (they are
+// spent), the others copy them.
 bool read_with_fonts(const Bitmap& page, std::vector<FontUsed>* fonts, const PipelineOptions& options,
                      std::vector<PreparedFont>* prepared, PageReading* reading, std::vector<SecondPass>* passes,
-                     std::string* error)
+                     PageInk* found, std::string* error)
 {
     static PageReading other, scratch;
     passes->clear();
@@ -62,8 +65,20 @@ bool read_with_fonts(const Bitmap& page, std::vector<FontUsed>* fonts, const Pip
         FontUsed& font = (*fonts)[i];
         if (!prepare_font(&font, options, prepared, error)) return false;
         PageReading* mine = i == 0 ? reading : &other;
-        read_page(page, font.geometry, options.read, mine);
-        passes->push_back(options.second_pass ? read_again_with_own_cut(page, options.read, font.geometry, mine, &scratch)
+        const bool last = i + 1 == fonts->size();
+        ReadOptions read = options.read;
+        read.ink = found;
+        if (found != nullptr && last) {
+            // Copied, they would cost their memory again.
+            std::swap(*found, mine->layout.ink);
+            read.ink = &mine->layout.ink;
+        }
+        read_page(page, font.geometry, read, mine);
+        // The second pass lays the page out again: from the components
+        // while they are there to copy.
+        ReadOptions again = options.read;
+        again.ink = last ? nullptr : found;
+        passes->push_back(options.second_pass ? read_again_with_own_cut(page, again, font.geometry, mine, &scratch)
                                               : SecondPass{});
         if (i > 0) keep_better_lines(reading, other, static_cast<uint8_t>(i));
     }
@@ -300,9 +315,9 @@ struct Level {
 
 // *found is set to the components of the page returned when the skew was
 // measured on that very page (not turned), else to nullptr: its reading
-// need not find them again.
+// need not find them again (and may take them: the next cut finds its own).
 Bitmap level_cut(const PageImage& image, const Cut& cut, const GreyStats& stats, Level* level, PageNotes* notes,
-                 const PageInk** found = nullptr)
+                 PageInk** found = nullptr)
 {
     static PageInk ink;
     if (found != nullptr) *found = nullptr;
@@ -450,10 +465,10 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     const bool pass_later = fonts->size() == 1 && options.second_pass;
     PipelineOptions cut_options = options;
     if (pass_later) cut_options.second_pass = false;
-    const PageInk* found = nullptr;
+    PageInk* found = nullptr;
     Bitmap page = level_cut(image, first, stats, &level, notes, &found);
-    cut_options.read.ink = found;
-    if (!read_with_fonts(page, fonts, cut_options, &prepared, reading, &notes->second_pass, error)) return false;
+    if (!read_with_fonts(page, fonts, cut_options, &prepared, reading, &notes->second_pass, found, error))
+        return false;
 
     // Where the first cut reads poorly, or holds no clear ink, or made the
     // page mostly ink, the page is cut the other ways too, and the best
@@ -469,8 +484,7 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
         for (const Cut& cut : cuts) {
             PageNotes tried = *notes;
             const Bitmap other_page = level_cut(image, cut, stats, &level, &tried, &found);
-            cut_options.read.ink = found;
-            if (!read_with_fonts(other_page, fonts, cut_options, &prepared, &other, &tried.second_pass, error))
+            if (!read_with_fonts(other_page, fonts, cut_options, &prepared, &other, &tried.second_pass, found, error))
                 return false;
             if (!better_cut(other, *reading)) continue;
             std::swap(*reading, other);

@@ -21,15 +21,7 @@
 SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, const PageChar& c,
                                  double scale, int32_t baseline_row)
 {
-    const Bitmap ink = character_ink(layout, c);
-    const int32_t below = c.box.y1 - 1 - baseline;
-    if (scale == 1) return frame_character(ink, below, baseline_row);
-    const int32_t scaled_below = static_cast<int32_t>(std::lround(below * scale));
-    // What would be clipped off the frame is not resampled at all.
-    bool cut = false;
-    SampleFrame frame = frame_character(resample_centre(ink, scale, kFrameSide, &cut), scaled_below, baseline_row);
-    frame.clipped = frame.clipped || cut;
-    return frame;
+    return frame_at_scale(character_ink(layout, c), c.box.y1 - 1 - baseline, scale, baseline_row);
 }
 
 SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, const PageChar& c, double scale,
@@ -40,6 +32,16 @@ SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, co
 }
 
 namespace {
+
+// frame_on_its_line of a character of the reading's layout, as it was
+// framed before when it was.
+SampleFrame frame_kept_on_its_line(PageReading* reading, const PageLine& line, const PageChar& c, double scale,
+                                   int32_t baseline_row)
+{
+    const int32_t under = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
+    return frame_kept(&reading->frames, character_ink(reading->layout, c), c.box.y1 - 1 - under, scale,
+                      baseline_row);
+}
 
 // Calls visit(line, i, its character, its reading) for every character of
 // every line.
@@ -69,15 +71,17 @@ struct Baseline {
 };
 
 void read_line(const PageLayout& layout, const PageLine& line, double scale, Baseline baseline,
-               const FontGeometry& font, const ReadOptions& options, CharReading* out)
+               const FontGeometry& font, const ReadOptions& options, FrameMemo* frames, CharReading* out)
 {
     PageLine tilted = line;
     tilted.slope = baseline.slope;
+    Bitmap ink;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const PageChar& c = layout.chars[line.first_char + i];
         const int32_t under = baseline_under(tilted, baseline.row, (c.box.x0 + c.box.x1) / 2.0);
-        const SampleFrame frame = frame_page_character(layout, under, c, scale, font.baseline_row);
-        out[i] = read_frame(frame, options.reject_above);
+        character_ink_into(layout, c, &ink);
+        out[i] = read_character_kept(frames, ink, c.box.y1 - 1 - under, scale, font.baseline_row,
+                                     options.reject_above);
         out[i].scale = scale;
     }
 }
@@ -355,7 +359,8 @@ void read_off_scale_lines_at_the_pages(const FontGeometry& font, const ReadOptio
         if (options.lines != nullptr && (l >= options.lines->size() || !(*options.lines)[l])) continue;
         CharReading* out = reading->chars.data() + line.first_char;
         other.resize(line.char_count);
-        read_line(layout, line, page_scale, {line.baseline, line.slope}, font, options, other.data());
+        read_line(layout, line, page_scale, {line.baseline, line.slope}, font, options, &reading->frames,
+                  other.data());
         if (!quality_of(other.data(), line.char_count).better_than(quality_of(out, line.char_count))) continue;
         std::copy(other.begin(), other.end(), out);
         lr.scale = page_scale;
@@ -407,7 +412,7 @@ void decide_by_pieces(PageReading* reading, const FontGeometry& font)
     for_each_character(reading, [&](const PageLine& line, uint32_t, const PageChar& c, CharReading& r) {
         if (r.how == HowFound::rejected || c.part_count != 1 || c.split) return;
         if (pieces_of(&reading->pieces, r.record) < 2) return;
-        const SampleFrame frame = frame_on_its_line(reading->layout, line, c, r.scale, font.baseline_row);
+        const SampleFrame frame = frame_kept_on_its_line(reading, line, c, r.scale, font.baseline_row);
         ocr_load_sample(reinterpret_cast<const uint8_t*>(frame.rows), 0, 32, kFrameSide, 4);
         int total = 0;
         const uint16_t slot = best_single_piece(&reading->pieces, &total);
@@ -452,7 +457,7 @@ void decide_look_alikes(PageReading* reading, const FontGeometry& font)
         if (r.how == HowFound::rejected || r.by_proportions) return;
         const uint16_t* others = nullptr;
         if (look_alikes_of(&reading->look_alikes, r.record, &others) == 0) return;
-        const SampleFrame frame = frame_on_its_line(reading->layout, line, c, r.scale, font.baseline_row);
+        const SampleFrame frame = frame_kept_on_its_line(reading, line, c, r.scale, font.baseline_row);
         uint16_t slot = look_alike_by_pixels(&reading->look_alikes, r.record, frame);
         // Between two drawn alike the frame's pixels tell a face's noise
         // more than its shape: a word all of letters or all of digits
@@ -646,6 +651,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         forget_look_alikes(&reading->look_alikes);
         take_font_print(&reading->tables_font);
     }
+    forget_frames(&reading->frames);
     PageLayout& layout = reading->layout;
     const std::vector<double> heights = line_text_heights(layout);
     // Lines of marks alone (a rule of dashes) stand where their text
@@ -665,11 +671,11 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         lr.text_height = heights[l];
         if (options.lines != nullptr && (l >= options.lines->size() || !(*options.lines)[l])) continue;
         lr.scale = scale_for(heights[l], font.text_height);
-        read_line(layout, line, lr.scale, {line.baseline, line.slope}, font, options, out);
+        read_line(layout, line, lr.scale, {line.baseline, line.slope}, font, options, &reading->frames, out);
         Quality best = quality_of(out, n);
         other.resize(n);
         const auto try_reading = [&](double scale, Baseline baseline) {
-            read_line(layout, line, scale, baseline, font, options, other.data());
+            read_line(layout, line, scale, baseline, font, options, &reading->frames, other.data());
             const Quality q = quality_of(other.data(), n);
             if (!q.better_than(best)) return;
             best = q;

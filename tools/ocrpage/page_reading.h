@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "tools/ocrpage/font_print.h"
+
+#include "tools/ocrpage/frame_memo.h"
 #include "tools/ocrpage/layout.h"
 #include "tools/ocrpage/recognize_frame.h"
 #include "tools/ocrpage/sample_frame.h"
@@ -30,6 +32,8 @@ struct PageReading {
     // them, so that pages and zones read one after another find each
     // reference's twins and look-alikes once.
     FontPrint tables_font;
+
+    FrameMemo frames;                // read with the font it was read with
 };
 
 struct ReadOptions {

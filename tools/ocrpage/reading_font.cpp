@@ -7,6 +7,7 @@
 
 #include "ocr/ocr.h"
 #include "tools/fonts/font_output.h"
+#include "tools/ocrpage/popcount_clones.h"
 
 uint8_t* font_slot_bytes(uint16_t slot)
 {
@@ -38,7 +39,9 @@ bool keep_codes(const std::vector<uint8_t>& codes, std::string* error)
     return true;
 }
 
-int reference_ink(const ReferenceRecord& r)
+// Asked of many pairs of references while their twins and look-alikes are
+// found.
+OCRPAGE_POPCOUNT_CLONES int reference_ink(const ReferenceRecord& r)
 {
     int n = 0;
     for (uint32_t row : r.bitmap) n += std::popcount(row);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ocr/font.h"
+#include "ocr/ocr.h"
 #include "tools/ocrpage/sample_frame.h"
 
 // The first byte of a slot of FontBuffer, 0 to 113: slot 113, past the whole
@@ -21,6 +22,20 @@ bool keep_codes(const std::vector<uint8_t>& codes, std::string* error);
 
 // The ink pixels of a reference's bitmap.
 int reference_ink(const ReferenceRecord& r);
+
+// The ink of the font's references in the engine, counted once each:
+// finding a reference's twins or look-alikes weighs it against every other.
+struct ReferenceInks {
+    uint16_t plus_one[kWholeSlots] = {};  // 0: not counted yet
+};
+
+// reference_ink of the record in `slot` (below kWholeSlots).
+inline int reference_ink_of(ReferenceInks* inks, uint16_t slot)
+{
+    uint16_t& kept = inks->plus_one[slot];
+    if (kept == 0) kept = static_cast<uint16_t>(reference_ink(ocr_record(slot)) + 1);
+    return kept - 1;
+}
 
 // Puts the references in order of falling ink, ties in file order, and
 // builds the engine's tables again. The search takes the first reference

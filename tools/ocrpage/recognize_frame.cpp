@@ -156,6 +156,8 @@ uint16_t whole_of_a_part(const std::vector<Candidate>& found, const Candidate& p
 
 int pair_total(uint16_t slot)
 {
+    // Both sides in one pass of the kernel: the entries and the state left
+    // are those of the reference side measured, then the sample side.
     uint8_t reference_side[9];
     if (!compare_both_sides(ocr_record(slot).code, reference_side)) return 0x1FF;
     const PairError e = combine_sides(reference_side, ocr.position_errors);

@@ -2,15 +2,37 @@
 #include "tools/ocrpage/sample_frame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "ocr/ocr.h"
+#include "tools/ocrpage/scale.h"
 
 namespace {
 
 // The first frame column or row of a span of n pixels centred in the frame,
 // an odd spare pixel after it; negative when the span is wider than the frame.
 int32_t centred_start(int32_t n) { return (kFrameSide - n) >= 0 ? (kFrameSide - n) / 2 : -((n - kFrameSide + 1) / 2); }
+
+// The 32 pixels of an ink row from column x on, leftmost in the highest bit
+// (as the row's bytes hold them); past the row's end, none.
+uint32_t row_bits(const Bitmap& ink, uint32_t y, uint32_t x)
+{
+    const uint8_t* row = ink.row(y);
+    const uint32_t at = x >> 3;
+    uint64_t word = 0;
+    for (uint32_t i = 0; i < 5 && at + i < ink.stride; ++i) word |= uint64_t{row[at + i]} << (56 - 8 * i);
+    return static_cast<uint32_t>((word << (x & 7)) >> 32);
+}
+
+// A frame row holds column c in bit c, the other way round.
+uint32_t reversed(uint32_t v)
+{
+    v = (v >> 1 & 0x55555555u) | (v & 0x55555555u) << 1;
+    v = (v >> 2 & 0x33333333u) | (v & 0x33333333u) << 2;
+    v = (v >> 4 & 0x0F0F0F0Fu) | (v & 0x0F0F0F0Fu) << 4;
+    return __builtin_bswap32(v);
+}
 
 bool is_capital_or_digit(uint8_t code) { return (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'); }
 
@@ -31,17 +53,26 @@ SampleFrame frame_character(const Bitmap& ink, int32_t below_baseline, int32_t b
         top = std::clamp(top, 0, kFrameSide - h);
     }
     frame.clipped = w > kFrameSide || h > kFrameSide;
-    for (int32_t y = 0; y < h; ++y) {
-        const int32_t fy = top + y;
-        if (fy < 0 || fy >= kFrameSide) continue;
-        uint32_t row = 0;
-        for (int32_t x = 0; x < w; ++x) {
-            const int32_t fx = left + x;
-            if (fx >= 0 && fx < kFrameSide && ink.ink(static_cast<uint32_t>(x), static_cast<uint32_t>(y)))
-                row |= uint32_t{1} << fx;
-        }
-        frame.rows[fy] = row;
+    // The columns that land in the frame, x0 to x1 - 1 of the ink.
+    const int32_t x0 = std::max(0, -left);
+    const int32_t x1 = std::min(w, kFrameSide - left);
+    const uint32_t kept = static_cast<uint32_t>(x1 - x0);
+    const uint32_t mask = kept >= 32 ? ~uint32_t{0} : ~(~uint32_t{0} >> kept);
+    for (int32_t y = std::max(0, -top); y < h && top + y < kFrameSide; ++y) {
+        const uint32_t bits = row_bits(ink, static_cast<uint32_t>(y), static_cast<uint32_t>(x0)) & mask;
+        frame.rows[top + y] = reversed(bits) << (left + x0);
     }
+    return frame;
+}
+
+SampleFrame frame_at_scale(const Bitmap& ink, int32_t below_baseline, double scale, int32_t baseline_row)
+{
+    if (scale == 1) return frame_character(ink, below_baseline, baseline_row);
+    const int32_t scaled_below = static_cast<int32_t>(std::lround(below_baseline * scale));
+    // What would be clipped off the frame is not resampled at all.
+    bool cut = false;
+    SampleFrame frame = frame_character(resample_centre(ink, scale, kFrameSide, &cut), scaled_below, baseline_row);
+    frame.clipped = frame.clipped || cut;
     return frame;
 }
 

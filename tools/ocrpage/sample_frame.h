@@ -27,6 +27,11 @@ struct SampleFrame {
 //      is moved inside rather than cut.
 SampleFrame frame_character(const Bitmap& ink, int32_t below_baseline, int32_t baseline_row);
 
+// The same for ink at `scale` times the font's size: resampled to the
+// font's size first (only what the frame keeps of it), its bottom row
+// `below_baseline` page rows under the baseline.
+SampleFrame frame_at_scale(const Bitmap& ink, int32_t below_baseline, double scale, int32_t baseline_row);
+
 // Where a font's references sit: the most common bottom row of their ink,
 // counted with the row under it where round letters end (the font's
 // baseline row) and the median ink height of its capital

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "tools/ocrpage/layout.h"
@@ -117,10 +118,11 @@ Bottoms text_bottoms(const Bitmap& page, const PageInk& ink, int32_t height)
 class Projection {
 public:
     explicit Projection(const Bottoms& b)
-        : b_(b), offset_(b.reach + 1), rows_(static_cast<uint32_t>(2 * offset_) + 3),
+        : b_(b), offset_(b.reach + 1), first_row_(first_row(b, offset_)),
+          rows_(static_cast<uint32_t>(offset_ + farthest(b)) + 3 - first_row_),
           counts_(size_t{rows_} * b.classes, 0), base_(b.x.size()), bin_(b.x.size()), share_(b.x.size())
     {
-        for (size_t i = 0; i < base_.size(); ++i) base_[i] = b.height_class[i] * rows_;
+        for (size_t i = 0; i < base_.size(); ++i) base_[i] = b.height_class[i] * rows_ - first_row_;
     }
 
     // The sum of the squared row counts at `degrees`, found as the counts
@@ -140,9 +142,12 @@ public:
         float* const share = share_.data();
         float* const count = counts_.data();
         for (size_t i = 0; i < n; ++i) {
+            // p lies within reach of offset_ and is never negative: the
+            // signed conversion, which the vector units have, cuts it the
+            // same.
             const double p = x[i] * s + y[i] * c + offset_;
-            const uint32_t row = static_cast<uint32_t>(p);
-            bin[i] = base[i] + row;
+            const int32_t row = static_cast<int32_t>(p);
+            bin[i] = base[i] + static_cast<uint32_t>(row);
             share[i] = static_cast<float>(p - row);
         }
         double sum = 0;
@@ -158,10 +163,27 @@ public:
     }
 
 private:
+    // The farthest any bottom lies from offset_ across the lines at any
+    // trial angle (|sin| up to that of kMostSkewDegrees, |cos| up to 1),
+    // with a pixel to spare: the counts hold only the rows within it, a row
+    // either side free, as over the whole turned page.
+    static double farthest(const Bottoms& b)
+    {
+        const double s = std::sin(kMostSkewDegrees * kDegree);
+        double far = 0;
+        for (size_t i = 0; i < b.x.size(); ++i) far = std::max(far, std::abs(b.x[i]) * s + std::abs(b.y[i]));
+        return std::min(far + 1, b.reach);
+    }
+    static uint32_t first_row(const Bottoms& b, double offset)
+    {
+        return static_cast<uint32_t>(offset - farthest(b)) - 1;
+    }
+
     const Bottoms& b_;
     double offset_;
+    uint32_t first_row_;            // the row counted first
     uint32_t rows_;
-    std::vector<float> counts_;     // rows_ a height class
+    std::vector<float> counts_;     // rows_ a height class, from first_row_
     std::vector<uint32_t> base_;    // each bottom's class's first row
     std::vector<uint32_t> bin_;     // the row above each bottom
     std::vector<float> share_;      // its share of the row below
@@ -185,13 +207,21 @@ Fit refine(const Bottoms& b, double degrees)
     const size_t n = b.x.size();
     const double offset = b.reach + 1;
     std::vector<double> p(n), q(n);
-    const size_t rows = static_cast<size_t>(2 * offset) + 3;
-    std::vector<uint32_t> counts(rows * b.classes, 0);
-    std::vector<size_t> row_of(n);
+    // The counts run over the rows the bottoms fall in, a free row either
+    // side: a class's first and last rows then never hold a bottom, as
+    // over the whole turned page.
+    size_t low = SIZE_MAX, high = 0;
     for (size_t i = 0; i < n; ++i) {
         p[i] = b.x[i] * s + b.y[i] * c + offset;
         q[i] = b.x[i] * c - b.y[i] * s;
-        row_of[i] = b.height_class[i] * rows + static_cast<size_t>(p[i]);
+        low = std::min(low, static_cast<size_t>(p[i]));
+        high = std::max(high, static_cast<size_t>(p[i]));
+    }
+    const size_t rows = n == 0 ? 1 : high - low + 3;
+    std::vector<uint32_t> counts(rows * b.classes, 0);
+    std::vector<size_t> row_of(n);
+    for (size_t i = 0; i < n; ++i) {
+        row_of[i] = b.height_class[i] * rows + static_cast<size_t>(p[i]) - low + 1;
         ++counts[row_of[i]];
     }
     // Baselines: the rows that pile up most with the rows either side (at

@@ -27,7 +27,7 @@ void find_twins(TwinTable* table, uint16_t slot)
     table->known[slot] = true;
     table->count[slot] = 0;
     const ReferenceRecord& a = ocr_record(slot);
-    const int ink_a = reference_ink(a);
+    const int ink_a = reference_ink_of(&table->inks, slot);
     const BestMatch saved = ocr.best;
     for (uint16_t other = 0; other < ocr.record_count && table->count[slot] < TwinTable::kMostTwins; ++other) {
         const ReferenceRecord& b = ocr_record(other);
@@ -36,7 +36,7 @@ void find_twins(TwinTable* table, uint16_t slot)
         if (dh < kTellingDifference && dw < kTellingDifference) continue;
         // Shapes whose size or ink differ this much are never within the
         // twin total; measuring them would cost a pair each.
-        const int ink_b = reference_ink(b);
+        const int ink_b = reference_ink_of(&table->inks, other);
         if (dh > 6 || dw > 6 || std::abs(ink_a - ink_b) * 4 > std::max(ink_a, ink_b)) continue;
         ocr_load_sample(reinterpret_cast<const uint8_t*>(b.bitmap), 0, 32, kFrameSide, 4);
         ocr.best.match_error = 0xFF;

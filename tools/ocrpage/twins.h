@@ -12,12 +12,14 @@
 #include <cstdint>
 
 #include "ocr/font.h"
+#include "tools/ocrpage/reading_font.h"
 
 struct TwinTable {
     static constexpr int kMostTwins = 4;
     bool known[kWholeSlots] = {};
     uint8_t count[kWholeSlots] = {};
     uint16_t twin[kWholeSlots][kMostTwins] = {};
+    ReferenceInks inks;
 };
 
 // Forgets every twin found: the font in the engine has changed.

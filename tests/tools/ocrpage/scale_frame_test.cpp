@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "ocr/ocr.h"
 #include "tests/tools/ocrpage/draw.h"
@@ -155,6 +156,46 @@ TEST(OcrpageFrame, ScaledPastTheFrameClippedEvenly)
     const SampleFrame fits = frame_page_character(layout, 19, layout.chars[0], 2, 24);
     EXPECT_FALSE(fits.clipped);
     for (int y = 0; y < 32; ++y) EXPECT_EQ(fits.rows[y], y >= 5 && y <= 24 ? 0x3FFFFFFCu : 0u) << y;
+}
+
+// The framing a row at a time against the pixel-by-pixel one it replaced,
+// kept here as it was: every size about the frame's, centred or clipped,
+// every place on the baseline, and stray bits past the ink's width (which
+// no pixel of the ink is) all frame the same.
+SampleFrame plain_frame(const Bitmap& ink, int32_t below_baseline, int32_t baseline_row)
+{
+    SampleFrame frame;
+    const int32_t w = static_cast<int32_t>(ink.width), h = static_cast<int32_t>(ink.height);
+    if (w == 0 || h == 0) return frame;
+    const auto centred = [](int32_t n) { return 32 - n >= 0 ? (32 - n) / 2 : -((n - 32 + 1) / 2); };
+    const int32_t left = centred(w);
+    const int32_t top = h > 32 ? centred(h) : std::clamp(baseline_row + below_baseline - h + 1, 0, 32 - h);
+    frame.clipped = w > 32 || h > 32;
+    for (int32_t y = 0; y < h; ++y) {
+        if (top + y < 0 || top + y >= 32) continue;
+        uint32_t row = 0;
+        for (int32_t x = 0; x < w; ++x)
+            if (left + x >= 0 && left + x < 32 && ink.ink(static_cast<uint32_t>(x), static_cast<uint32_t>(y)))
+                row |= uint32_t{1} << (left + x);
+        frame.rows[top + y] = row;
+    }
+    return frame;
+}
+
+TEST(OcrpageFrame, RowAtATimeAsPixelByPixel)
+{
+    std::mt19937 random(7);
+    for (uint32_t w = 1; w <= 72; ++w)
+        for (uint32_t h : {1u, 5u, 31u, 32u, 33u, 47u, 70u}) {
+            Bitmap ink(w, h);
+            for (uint8_t& byte : ink.bits) byte = static_cast<uint8_t>(random());
+            for (const auto& [below, baseline] : {std::pair{0, 24}, {-6, 24}, {20, 24}, {3, 0}, {0, 31}}) {
+                const SampleFrame want = plain_frame(ink, below, baseline);
+                const SampleFrame got = frame_character(ink, below, baseline);
+                EXPECT_EQ(got.clipped, want.clipped);
+                for (int y = 0; y < 32; ++y) ASSERT_EQ(got.rows[y], want.rows[y]) << w << " x " << h << " row " << y;
+            }
+        }
 }
 
 class OcrpageFontGeometry : public ::testing::Test {
