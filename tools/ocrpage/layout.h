@@ -33,6 +33,7 @@
 
 #include "tools/imageio/bitmap.h"
 #include "tools/ocrpage/components.h"
+#include "tools/ocrpage/grey_frame.h"
 
 struct PageChar {
     Box box;                   // its ink on the page
@@ -61,6 +62,9 @@ struct PageLayout {
     uint32_t specks = 0;          // components dropped as specks
     uint32_t graphics = 0;        // components left out as too tall for text
     int32_t ink_height = 0;       // typical component height, weighted by ink
+    // The grey the page was cut from, in the page's frame, while it is
+    // read (layout_page leaves it as it was).
+    GreyFraming grey;
 };
 
 // The baseline row under column x of a line whose baseline at its left edge

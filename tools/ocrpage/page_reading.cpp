@@ -10,6 +10,7 @@
 #include "tools/fonts/character_set.h"
 
 #include "tools/ocrpage/char_kinds.h"
+#include "tools/ocrpage/grey_frame.h"
 #include "tools/ocrpage/line_scale.h"
 #include "tools/ocrpage/look_alikes.h"
 #include "tools/ocrpage/median.h"
@@ -24,6 +25,13 @@ SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, con
     const Bitmap ink = character_ink(layout, c);
     const int32_t below = c.box.y1 - 1 - baseline;
     if (scale == 1) return frame_character(ink, below, baseline_row);
+    if (scale >= kLeastGreyScale && layout.grey.grey != nullptr && !c.split) {
+        double offset = 0;
+        const Bitmap enlarged =
+            enlarged_from_grey(*layout.grey.grey, c.box, ink, scale, layout.grey.thin_strokes, &offset);
+        if (enlarged.width > 0)
+            return frame_character(enlarged, static_cast<int32_t>(std::lround(below * scale + offset)), baseline_row);
+    }
     const int32_t scaled_below = static_cast<int32_t>(std::lround(below * scale));
     // What would be clipped off the frame is not resampled at all.
     bool cut = false;
@@ -40,6 +48,29 @@ SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, co
 }
 
 namespace {
+
+// The ink that the page's characters to be enlarged (their line's scale
+// over 1) keep, enlarged from the grey midway, against their grey's.
+GreyInk grey_ink_of_small_print(const PageLayout& layout, const std::vector<double>& heights, const FontGeometry& font)
+{
+    GreyInk page;
+    if (layout.grey.grey == nullptr) return page;
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        const double scale = scale_for(heights[l], font.text_height);
+        if (!(scale >= kLeastGreyScale)) continue;
+        const PageLine& line = layout.lines[l];
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            const PageChar& c = layout.chars[line.first_char + i];
+            if (c.split) continue;
+            double offset = 0;
+            GreyInk ink;
+            enlarged_from_grey(*layout.grey.grey, c.box, character_ink(layout, c), scale, false, &offset, &ink);
+            page.midway += ink.midway;
+            page.held += ink.held;
+        }
+    }
+    return page;
+}
 
 // Calls visit(line, i, its character, its reading) for every character of
 // every line.
@@ -625,6 +656,9 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
                PageReading* reading)
 {
     layout_page(page, &reading->layout, options.ink);
+    reading->layout.grey = {};
+    if (options.grey != nullptr && options.grey->width == page.width && options.grey->height == page.height)
+        reading->layout.grey.grey = options.grey;
     forget_twins(&reading->twins);
     reading->pieces.forget();
     forget_look_alikes(&reading->look_alikes);
@@ -633,6 +667,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     // Lines of marks alone (a rule of dashes) stand where their text
     // neighbours' pitch puts a baseline, not on their own bottoms.
     place_mark_lines(heights, &layout);
+    layout.grey.thin_strokes = thin_strokes(grey_ink_of_small_print(layout, heights, font));
     reading->lines.assign(layout.lines.size(), LineReading{});
     reading->chars.assign(layout.chars.size(), CharReading{});
     std::vector<CharReading> other;

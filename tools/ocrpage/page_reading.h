@@ -34,10 +34,15 @@ struct ReadOptions {
     const std::vector<bool>* lines = nullptr;
     // When given, the page's components as find_components found them.
     const PageInk* ink = nullptr;
+    // When given, the grey the page was cut from (the same size), which
+    // frames small print (frame_page_character).
+    const Greymap* grey = nullptr;
 };
 
 // The sample frame of one character of a laid-out page at `scale`, its
-// line's baseline on page row `baseline`.
+// line's baseline on page row `baseline`. A character enlarged (scale over
+// 1) on a page cut from grey is enlarged from the grey (grey_frame.h),
+// unless it was split out of touching ink.
 SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, const PageChar& c,
                                  double scale, int32_t baseline_row);
 
