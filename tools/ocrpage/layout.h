@@ -18,7 +18,7 @@
 //   5. The advance is the line's median distance between character centres
 //      (the page's when the line is too short to tell); a character wider
 //      than 1.5 advances is split at the advance, each cut in the column of
-//      least ink near it.
+//      least ink near it (its distance from the advance counted too).
 //   6. The baseline may slope (a page scanned a little askew, up to about a
 //      degree): the slope at which the most characters end on one row.
 //   7. Blanks: a centre distance of k advances puts k - 1 blanks in front of
