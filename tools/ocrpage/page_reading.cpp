@@ -331,6 +331,23 @@ int32_t steady_height(const PageLayout& layout, const PageChar& c)
     return bottom - top + 1;
 }
 
+// A character's height on the page. On a page of strokes thinner than a
+// pixel (grey_frame.h) the cut that holds them stands a round letter a row
+// taller than a flat one (an "8" as tall as the font's "$"), and small
+// print there is measured on the grey as it is framed, to the part of a
+// row. Elsewhere the cut's own height serves better: cut midway, a crisp
+// round letter loses its overshoot rows.
+double page_height(const PageLayout& layout, const PageChar& c, double scale)
+{
+    if (scale >= kLeastGreyScale && layout.grey.grey != nullptr && layout.grey.thin_strokes && !c.split) {
+        double offset = 0;
+        const Bitmap enlarged = enlarged_from_grey(*layout.grey.grey, c.box, character_ink(layout, c), scale,
+                                                   layout.grey.thin_strokes, &offset);
+        if (enlarged.height > 0) return enlarged.height / scale;
+    }
+    return steady_height(layout, c);
+}
+
 // A line's characters read that have no twins and that the reference read
 // covers within its accept limit, both sides.
 HeightPoints height_points(const PageLayout& layout, const PageLine& line, double text_height, TwinTable* twins,
@@ -343,7 +360,7 @@ HeightPoints height_points(const PageLayout& layout, const PageLine& line, doubl
         if (r.how == HowFound::rejected || twins_of(twins, r.record, &none) != 0) continue;
         const ReferenceRecord& ref = ocr_record(r.record);
         const Box& b = layout.chars[line.first_char + i].box;
-        const double x = ref.ink_height, y = steady_height(layout, layout.chars[line.first_char + i]);
+        const double x = ref.ink_height, y = page_height(layout, layout.chars[line.first_char + i], r.scale);
         if (r.total > ref.accept_limit || b.height() * 2 < text_height || x == 0) continue;
         s.points.push_back({x, y});
         s.codes.push_back(ref.code);
@@ -418,7 +435,7 @@ void decide_twins(PageReading* reading, const std::vector<double>& heights)
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
             if (r.how == HowFound::rejected) continue;
-            const int32_t height = steady_height(layout, layout.chars[line.first_char + i]);
+            const double height = page_height(layout, layout.chars[line.first_char + i], r.scale);
             const uint16_t slot = twin_by_height(&reading->twins, r.record, height, fit);
             if (slot == r.record) continue;
             take_reference(&r, slot);

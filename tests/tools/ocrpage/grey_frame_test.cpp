@@ -194,6 +194,22 @@ TEST(OcrpageGreyFrame, SmallSansMonoReadFromItsGrey)
     EXPECT_FALSE(reading.layout.grey.thin_strokes);
 }
 
+// A font built from a Courier-like face as fontbuild builds it, written
+// where the pipeline can read it; "" when the face cannot be built.
+std::string thin_mono_font()
+{
+    ocr = OcrEngine{};
+    std::string error;
+    BuildRequest request;
+    request.font_path = kNimbusMono;
+    EXPECT_TRUE(parse_character_set(kPrintableAscii, &request.characters, &error)) << error;
+    BuildResult built;
+    if (!build_font(request, &built, &error)) return ADD_FAILURE() << error, "";
+    const std::string font = ::testing::TempDir() + "grey_frame_nimbus_" + std::to_string(getpid()) + ".fnt";
+    if (!write_font_file(font, &error)) return ADD_FAILURE() << error, "";
+    return font;
+}
+
 // A Courier-like face at this size draws strokes thinner than a pixel:
 // framed from the cut a "q" read as a "g", and cut midway from the grey
 // the strokes fall apart.
@@ -203,17 +219,26 @@ TEST(OcrpageGreyFrame, SmallThinMonoReadFromItsGrey)
     const std::u32string text =
         U"supplier: to of quarter days within March Date shipment quantity\n"
         U"gross, from note bank 629.92 the note quantity approved the by\n";
-    ocr = OcrEngine{};
-    std::string error;
-    BuildRequest request;
-    request.font_path = kNimbusMono;
-    ASSERT_TRUE(parse_character_set(kPrintableAscii, &request.characters, &error)) << error;
-    BuildResult built;
-    ASSERT_TRUE(build_font(request, &built, &error)) << error;
-    const std::string font = ::testing::TempDir() + "grey_frame_nimbus_" + std::to_string(getpid()) + ".fnt";
-    ASSERT_TRUE(write_font_file(font, &error)) << error;
+    const std::string font = thin_mono_font();
+    ASSERT_FALSE(font.empty());
     static PageReading reading;
     EXPECT_EQ(read_whole(small_print(kNimbusMono, text), font, &reading), ascii_of(text));
     EXPECT_TRUE(reading.layout.grey.thin_strokes);
+    std::remove(font.c_str());
+}
+
+// The generous cut that holds such strokes stands a round "8" a row taller
+// than the flat letters around it, as tall as the font's "$" would stand;
+// measured on the grey as it is framed, it keeps a digit's height.
+TEST(OcrpageGreyFrame, SmallThinMonoHeightsTakenFromTheGrey)
+{
+    if (access(kNimbusMono, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text =
+        U"September Discount total Oslo final Lisbon Ottawa 8831, cent\n"
+        U"order (meeting) On days 4883 of. September account discount 7859\n";
+    const std::string font = thin_mono_font();
+    ASSERT_FALSE(font.empty());
+    static PageReading reading;
+    EXPECT_EQ(read_whole(small_print(kNimbusMono, text), font, &reading), ascii_of(text));
     std::remove(font.c_str());
 }
