@@ -113,6 +113,25 @@ void read_line(const PageLayout& layout, const PageLine& line, double scale, Bas
     }
 }
 
+// A character's height as its frame holds it, in page rows: small print
+// framed from the grey, to the part of a row, where the cut's box holds
+// the rows its edges' light pixels add. 0 for a character framed from the
+// cut.
+double grey_framed_height(const PageLayout& layout, const PageChar& c, double scale)
+{
+    if (scale < kLeastGreyScale || layout.grey.grey == nullptr || c.split) return 0;
+    double offset = 0;
+    const Bitmap enlarged = enlarged_from_grey(*layout.grey.grey, c.box, character_ink(layout, c), scale,
+                                               layout.grey.thin_strokes, &offset);
+    return enlarged.height / scale;
+}
+
+double framed_height(const PageLayout& layout, const PageChar& c, double scale)
+{
+    const double grey = grey_framed_height(layout, c, scale);
+    return grey > 0 ? grey : c.box.height();
+}
+
 // What the references a reading accepted at a fair size tell: the scale (the
 // median of their ink height over the character's) and the baseline (the
 // median of where each one's bottom row puts it, and the median slope
@@ -135,7 +154,7 @@ Told tell(const PageLayout& layout, const PageLine& line, const CharReading* rea
         if (r.how != HowFound::accepted || c.box.height() * 2 < text_height) continue;
         const ReferenceRecord& ref = ocr_record(r.record);
         if (ref.ink_height == 0) continue;
-        const double ratio = ref.ink_height / static_cast<double>(c.box.height());
+        const double ratio = ref.ink_height / framed_height(layout, c, r.scale);
         ratios.push_back(ratio);
         const int32_t ref_bottom = ref.top_offset / 4 + ref.ink_height - 1;
         // Where this character puts the baseline under its centre.
@@ -339,13 +358,8 @@ int32_t steady_height(const PageLayout& layout, const PageChar& c)
 // round letter loses its overshoot rows.
 double page_height(const PageLayout& layout, const PageChar& c, double scale)
 {
-    if (scale >= kLeastGreyScale && layout.grey.grey != nullptr && layout.grey.thin_strokes && !c.split) {
-        double offset = 0;
-        const Bitmap enlarged = enlarged_from_grey(*layout.grey.grey, c.box, character_ink(layout, c), scale,
-                                                   layout.grey.thin_strokes, &offset);
-        if (enlarged.height > 0) return enlarged.height / scale;
-    }
-    return steady_height(layout, c);
+    const double grey = layout.grey.thin_strokes ? grey_framed_height(layout, c, scale) : 0;
+    return grey > 0 ? grey : steady_height(layout, c);
 }
 
 // A line's characters read that have no twins and that the reference read

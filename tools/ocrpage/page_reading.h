@@ -75,7 +75,7 @@ void decide_zone_alphabet(PageReading* reading, const FontGeometry& font);
 // Notes:
 //   1. A line is read at the scale its text height gives and on the
 //      baseline the layout found; then the references it accepted tell the
-//      scale (their ink height over the characters') and the baseline
+//      scale (their ink height over the characters' as framed) and the baseline
 //      (where their bottom rows put it, and its slope). When any differs,
 //      the line is read again. A line whose scale is within 15 % of 1 is also read at
 //      the font's own scale, one whose scale is more than 15 % from the

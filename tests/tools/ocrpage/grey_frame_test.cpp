@@ -194,6 +194,20 @@ TEST(OcrpageGreyFrame, SmallSansMonoReadFromItsGrey)
     EXPECT_FALSE(reading.layout.grey.thin_strokes);
 }
 
+// A line's scale as its references tell it, measured on the cut's boxes,
+// which the light rows of the edges stand a row or two taller than the
+// grey's frames: read at that scale the frames came out small, and an "h"
+// read as an "n".
+TEST(OcrpageGreyFrame, SmallPrintsScaleToldByItsFrames)
+{
+    if (access(kDejaVuMono, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text = U"quarter Boston Friday shipment. note customer net charges\n";
+    ocr = OcrEngine{};
+    static PageReading reading;
+    EXPECT_EQ(read_whole(small_print(kDejaVuMono, text), source_path("samples/dejavu-sans-mono.fnt"), &reading),
+              ascii_of(text));
+}
+
 // A font built from a Courier-like face as fontbuild builds it, written
 // where the pipeline can read it; "" when the face cannot be built.
 std::string thin_mono_font()
