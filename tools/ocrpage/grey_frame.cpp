@@ -22,20 +22,6 @@ struct Region {
     }
 };
 
-bool mask_ink(const Bitmap& mask, int32_t x, int32_t y)
-{
-    return x >= 0 && y >= 0 && x < static_cast<int32_t>(mask.width) && y < static_cast<int32_t>(mask.height) &&
-           mask.ink(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-}
-
-bool near_mask(const Bitmap& mask, int32_t x, int32_t y)
-{
-    for (int32_t dy = -1; dy <= 1; ++dy)
-        for (int32_t dx = -1; dx <= 1; ++dx)
-            if (mask_ink(mask, x + dx, y + dy)) return true;
-    return false;
-}
-
 // The region's grey, paper (255) where it lies off the page or more than a
 // pixel from the mask; *ink the darkest grey under the mask, *paper the
 // brightest of the region on the page.
@@ -45,10 +31,25 @@ void read_region(const Greymap& grey, const Box& box, const Bitmap& mask, Region
     r->y0 = box.y0 - kRim;
     r->width = box.width() + 2 * kRim;
     r->height = box.height() + 2 * kRim;
+    // The region's pixels within a pixel of the mask, and the mask's own.
+    static std::array<uint8_t, kMostRegion * kMostRegion> near, own;
+    for (int32_t y = 0; y < r->height; ++y) {
+        std::fill_n(near.begin() + y * kMostRegion, r->width, 0);
+        std::fill_n(own.begin() + y * kMostRegion, r->width, 0);
+    }
+    for (uint32_t my = 0; my < mask.height; ++my)
+        for (uint32_t mx = 0; mx < mask.width; ++mx) {
+            if (!mask.ink(mx, my)) continue;
+            const int32_t x = static_cast<int32_t>(mx) + kRim, y = static_cast<int32_t>(my) + kRim;
+            own[static_cast<size_t>(y * kMostRegion + x)] = 1;
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                std::fill_n(near.begin() + (y + dy) * kMostRegion + x - 1, 3, 1);
+        }
     *ink = 255;
     *paper = 0;
     for (int32_t y = 0; y < r->height; ++y)
         for (int32_t x = 0; x < r->width; ++x) {
+            const size_t i = static_cast<size_t>(y * kMostRegion + x);
             const int32_t px = r->x0 + x, py = r->y0 + y;
             uint8_t g = 255;
             const bool on_page = px >= 0 && py >= 0 && px < static_cast<int32_t>(grey.width) &&
@@ -56,23 +57,42 @@ void read_region(const Greymap& grey, const Box& box, const Bitmap& mask, Region
             if (on_page) {
                 const uint8_t v = grey.at(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
                 *paper = std::max<int>(*paper, v);
-                const int32_t mx = x - kRim, my = y - kRim;
-                if (mask_ink(mask, mx, my)) *ink = std::min<int>(*ink, v);
-                if (near_mask(mask, mx, my)) g = v;
+                if (own[i]) *ink = std::min<int>(*ink, v);
+                if (near[i]) g = v;
             }
-            r->grey[static_cast<size_t>(y * kMostRegion + x)] = g;
+            r->grey[i] = g;
         }
 }
 
-// The region's grey at a point between pixel centres (pixel x's centre at
-// x + 0.5), interpolated from the four around it.
-double grey_at(const Region& r, double x, double y)
+// Where the enlarged pixels' centres fall between the region's along one
+// side of n enlarged pixels: the region's pixels before and after each
+// (pixel x's centre at x + 0.5, held to the region's edge) and the share
+// of the one after.
+struct Between {
+    std::array<int32_t, kMostGreySide> before, after;
+    std::array<double, kMostGreySide> share;
+    void make(int32_t n, double factor, int32_t side)
+    {
+        for (int32_t u = 0; u < n; ++u) {
+            const double f = (u + 0.5) / factor - 0.5;
+            const int32_t i = static_cast<int32_t>(std::floor(f));
+            share[static_cast<size_t>(u)] = f - i;
+            before[static_cast<size_t>(u)] = std::clamp(i, 0, side - 1);
+            after[static_cast<size_t>(u)] = std::clamp(i + 1, 0, side - 1);
+        }
+    }
+};
+
+// The region's grey at enlarged pixel (u, v), interpolated from the four
+// region pixels around its centre.
+double grey_at(const Region& r, const Between& across, const Between& down, int32_t u, int32_t v)
 {
-    const double fx = x - 0.5, fy = y - 0.5;
-    const int32_t ix = static_cast<int32_t>(std::floor(fx)), iy = static_cast<int32_t>(std::floor(fy));
-    const double ax = fx - ix, ay = fy - iy;
-    const double top = r.at(ix, iy) * (1 - ax) + r.at(ix + 1, iy) * ax;
-    const double bottom = r.at(ix, iy + 1) * (1 - ax) + r.at(ix + 1, iy + 1) * ax;
+    const size_t x = static_cast<size_t>(u), y = static_cast<size_t>(v);
+    const double ax = across.share[x], ay = down.share[y];
+    const uint8_t* top_row = r.grey.data() + down.before[y] * kMostRegion;
+    const uint8_t* bottom_row = r.grey.data() + down.after[y] * kMostRegion;
+    const double top = top_row[across.before[x]] * (1 - ax) + top_row[across.after[x]] * ax;
+    const double bottom = bottom_row[across.before[x]] * (1 - ax) + bottom_row[across.after[x]] * ax;
     return top * (1 - ay) + bottom * ay;
 }
 
@@ -97,11 +117,14 @@ Bitmap enlarged_from_grey(const Greymap& grey, const Box& box, const Bitmap& mas
         for (int32_t x = 0; x < region.width; ++x)
             mass += static_cast<double>(paper - std::min<int>(paper, region.at(x, y))) / (paper - ink);
     mass *= factor * factor;
+    static Between across, down;
+    across.make(width, factor, region.width);
+    down.make(height, factor, region.height);
     static std::array<float, kMostGreySide * kMostGreySide> greys;
     std::array<uint32_t, 256> histogram{};
     for (int32_t v = 0; v < height; ++v)
         for (int32_t u = 0; u < width; ++u) {
-            const double g = std::clamp(grey_at(region, (u + 0.5) / factor, (v + 0.5) / factor), 0.0, 255.0);
+            const double g = std::clamp(grey_at(region, across, down, u, v), 0.0, 255.0);
             greys[static_cast<size_t>(v) * kMostGreySide + static_cast<size_t>(u)] = static_cast<float>(g);
             ++histogram[static_cast<size_t>(g)];
         }
