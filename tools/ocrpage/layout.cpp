@@ -273,8 +273,10 @@ Box clipped_box(const PageInk& ink, const std::vector<uint32_t>& parts, const Bo
 }
 
 // Cuts a group wider than 1.5 advances into round(width / advance) pieces;
-// each cut lies in the column of least ink within a quarter advance of its
-// even place.
+// each cut lies within a quarter advance of its even place, in the column
+// of least ink, a pixel of ink weighing two columns of distance: the gap
+// between a bold "m"'s own stems holds a pixel less ink than the serifs
+// that join it to its neighbour, but lies columns off the pitch.
 void split_wide(const PageInk& ink, std::vector<Group>* groups, double advance)
 {
     if (advance <= 0) return;
@@ -294,8 +296,10 @@ void split_wide(const PageInk& ink, std::vector<Group>* groups, double advance)
             int32_t best = even;
             for (int32_t x = std::max(even - reach, cuts.back() - g.box.x0 + 1);
                  x <= std::min(even + reach, w - 1); ++x) {
-                const auto at = [&](int32_t c) { return counts[static_cast<size_t>(c)]; };
-                if (at(x) < at(best) || (at(x) == at(best) && std::abs(x - even) < std::abs(best - even)))
+                const auto cost = [&](int32_t c) {
+                    return 2 * static_cast<int64_t>(counts[static_cast<size_t>(c)]) + std::abs(c - even);
+                };
+                if (cost(x) < cost(best) || (cost(x) == cost(best) && std::abs(x - even) < std::abs(best - even)))
                     best = x;
             }
             cuts.push_back(g.box.x0 + std::clamp(best, cuts.back() - g.box.x0 + 1, w - 1));

@@ -18,7 +18,7 @@
 //   5. The advance is the line's median distance between character centres
 //      (the page's when the line is too short to tell); a character wider
 //      than 1.5 advances is split at the advance, each cut in the column of
-//      least ink near it.
+//      least ink near it (its distance from the advance counted too).
 //   6. The baseline may slope (a page scanned a little askew, up to about a
 //      degree): the slope at which the most characters end on one row.
 //   7. Blanks: a centre distance of k advances puts k - 1 blanks in front of
@@ -33,6 +33,7 @@
 
 #include "tools/imageio/bitmap.h"
 #include "tools/ocrpage/components.h"
+#include "tools/ocrpage/grey_frame.h"
 
 struct PageChar {
     Box box;                   // its ink on the page
@@ -61,6 +62,9 @@ struct PageLayout {
     uint32_t specks = 0;          // components dropped as specks
     uint32_t graphics = 0;        // components left out as too tall for text
     int32_t ink_height = 0;       // typical component height, weighted by ink
+    // The grey the page was cut from, in the page's frame, while it is
+    // read (layout_page leaves it as it was).
+    GreyFraming grey;
 };
 
 // The baseline row under column x of a line whose baseline at its left edge

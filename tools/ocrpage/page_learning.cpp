@@ -231,6 +231,28 @@ bool better(const ReadingMeasures& first, const ReadingMeasures& second)
     return second.near * 4 <= first.near * 3;
 }
 
+// Whether the references in slots a and b are look-alikes by what the
+// table knows, either way: a round shape keeps only its nearest few.
+bool known_look_alikes(const LookAlikeTable& table, uint16_t a, uint16_t b)
+{
+    const auto lists = [&](uint16_t x, uint16_t y) {
+        if (x >= kWholeSlots || !table.known[x]) return false;
+        return std::find(table.other[x], table.other[x] + table.count[x], y) != table.other[x] + table.count[x];
+    };
+    return lists(a, b) || lists(b, a);
+}
+
+// Whether the font's reference in slot `second` is a look-alike of what
+// the first reading read. The font's look-alikes are decided by the frame's own pixels
+// against the font's references; learned from a page worn alike (blurred
+// "0", "8" and "B" of a face whose "0" is dotted) they are nearer one
+// another still, and the second reading's smaller error between them tells
+// nothing.
+bool look_alike_read(const PageReading& reading, const CharReading& first, uint16_t second)
+{
+    return first.how != HowFound::rejected && known_look_alikes(reading.look_alikes, first.record, second);
+}
+
 }  // namespace
 
 SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& options, const FontGeometry& geometry,
@@ -279,6 +301,16 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
             (nearest ? rejected : votes)[ocr_record(slot).code].add(frame);
         }
     }
+
+    // The look-alikes of what the page was read as, found while the engine
+    // holds the font's own references (most are known already), and each
+    // code's slot in the font: the learned font orders its slots anew.
+    for (const CharReading& r : reading->chars) {
+        const uint16_t* others = nullptr;
+        if (r.how != HowFound::rejected) look_alikes_of(&reading->look_alikes, r.record, &others);
+    }
+    static uint16_t font_slot[256];
+    for (int code = 0; code < 256; ++code) font_slot[code] = ocr_find_reference(static_cast<uint8_t>(code));
 
     // The engine keeps the font it was given, whatever the second reading
     // made of it.
@@ -354,6 +386,7 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
         const CharReading& again = scratch->chars[k];
         if (!unsure[k] || again.code == mine.code || !accepted_whole(again, layout.chars[k]) || again.total >= mine.total)
             continue;
+        if (look_alike_read(*reading, mine, font_slot[again.code])) continue;
         mine = again;
         mine.second_pass = true;
         ++pass.changed;

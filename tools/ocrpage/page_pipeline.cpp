@@ -366,6 +366,13 @@ Bitmap level_cut(const PageImage& image, const Cut& cut, const GreyStats& stats,
     return turned;
 }
 
+// The grey that level_cut cut its page from, or null for a bi-level page.
+const Greymap* grey_of_cut(const PageImage& image, const Level& level, const PageNotes& notes)
+{
+    if (!image.grey_source) return nullptr;
+    return notes.straightened ? &level.straight : &image.grey;
+}
+
 void start_notes(const PageImage& image, PageNotes* notes)
 {
     *notes = PageNotes{};
@@ -467,6 +474,7 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     if (pass_later) cut_options.second_pass = false;
     PageInk* found = nullptr;
     Bitmap page = level_cut(image, first, stats, &level, notes, &found);
+    cut_options.read.grey = grey_of_cut(image, level, *notes);
     if (!read_with_fonts(page, fonts, cut_options, &prepared, reading, &notes->second_pass, found, error))
         return false;
 
@@ -484,6 +492,7 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
         for (const Cut& cut : cuts) {
             PageNotes tried = *notes;
             const Bitmap other_page = level_cut(image, cut, stats, &level, &tried, &found);
+            cut_options.read.grey = grey_of_cut(image, level, tried);
             if (!read_with_fonts(other_page, fonts, cut_options, &prepared, &other, &tried.second_pass, found, error))
                 return false;
             if (!better_cut(other, *reading)) continue;
@@ -495,7 +504,9 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     if (pass_later) {
         static PageReading scratch;
         if (!prepare_font(&(*fonts)[0], options, &prepared, error)) return false;
-        notes->second_pass = {read_again_with_own_cut(page, options.read, (*fonts)[0].geometry, reading, &scratch)};
+        ReadOptions read = options.read;
+        read.grey = grey_of_cut(image, level, *notes);
+        notes->second_pass = {read_again_with_own_cut(page, read, (*fonts)[0].geometry, reading, &scratch)};
     }
     notes->level_grey = level_grey_of(given, level, *notes);
     // Grey holds ink by its own figures, whatever cut lost it.

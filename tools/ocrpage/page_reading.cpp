@@ -10,6 +10,7 @@
 #include "tools/fonts/character_set.h"
 
 #include "tools/ocrpage/char_kinds.h"
+#include "tools/ocrpage/grey_frame.h"
 #include "tools/ocrpage/line_scale.h"
 #include "tools/ocrpage/look_alikes.h"
 #include "tools/ocrpage/median.h"
@@ -18,10 +19,30 @@
 #include "tools/ocrpage/scale.h"
 #include "tools/ocrpage/twins.h"
 
+namespace {
+
+// Small print on a grey page is framed from the grey (grey_frame.h); the
+// memo of frames keeps only what is framed from the cut.
+bool framed_from_grey(const PageLayout& layout, const PageChar& c, double scale)
+{
+    return scale >= kLeastGreyScale && layout.grey.grey != nullptr && !c.split;
+}
+
+}  // namespace
+
 SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, const PageChar& c,
                                  double scale, int32_t baseline_row)
 {
-    return frame_at_scale(character_ink(layout, c), c.box.y1 - 1 - baseline, scale, baseline_row);
+    const Bitmap ink = character_ink(layout, c);
+    const int32_t below = c.box.y1 - 1 - baseline;
+    if (framed_from_grey(layout, c, scale)) {
+        double offset = 0;
+        const Bitmap enlarged =
+            enlarged_from_grey(*layout.grey.grey, c.box, ink, scale, layout.grey.thin_strokes, &offset);
+        if (enlarged.width > 0)
+            return frame_character(enlarged, static_cast<int32_t>(std::lround(below * scale + offset)), baseline_row);
+    }
+    return frame_at_scale(ink, below, scale, baseline_row);
 }
 
 SampleFrame frame_on_its_line(const PageLayout& layout, const PageLine& line, const PageChar& c, double scale,
@@ -39,8 +60,33 @@ SampleFrame frame_kept_on_its_line(PageReading* reading, const PageLine& line, c
                                    int32_t baseline_row)
 {
     const int32_t under = baseline_under(line, line.baseline, (c.box.x0 + c.box.x1) / 2.0);
+    if (framed_from_grey(reading->layout, c, scale))
+        return frame_page_character(reading->layout, under, c, scale, baseline_row);
     return frame_kept(&reading->frames, character_ink(reading->layout, c), c.box.y1 - 1 - under, scale,
                       baseline_row);
+}
+
+// The ink that the page's characters to be enlarged (their line's scale
+// over 1) keep, enlarged from the grey midway, against their grey's.
+GreyInk grey_ink_of_small_print(const PageLayout& layout, const std::vector<double>& heights, const FontGeometry& font)
+{
+    GreyInk page;
+    if (layout.grey.grey == nullptr) return page;
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        const double scale = scale_for(heights[l], font.text_height);
+        if (!(scale >= kLeastGreyScale)) continue;
+        const PageLine& line = layout.lines[l];
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            const PageChar& c = layout.chars[line.first_char + i];
+            if (c.split) continue;
+            double offset = 0;
+            GreyInk ink;
+            enlarged_from_grey(*layout.grey.grey, c.box, character_ink(layout, c), scale, false, &offset, &ink);
+            page.midway += ink.midway;
+            page.held += ink.held;
+        }
+    }
+    return page;
 }
 
 // Calls visit(line, i, its character, its reading) for every character of
@@ -79,11 +125,34 @@ void read_line(const PageLayout& layout, const PageLine& line, double scale, Bas
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const PageChar& c = layout.chars[line.first_char + i];
         const int32_t under = baseline_under(tilted, baseline.row, (c.box.x0 + c.box.x1) / 2.0);
-        character_ink_into(layout, c, &ink);
-        out[i] = read_character_kept(frames, ink, c.box.y1 - 1 - under, scale, font.baseline_row,
-                                     options.reject_above);
+        if (framed_from_grey(layout, c, scale)) {
+            out[i] = read_frame(frame_page_character(layout, under, c, scale, font.baseline_row), options.reject_above);
+        } else {
+            character_ink_into(layout, c, &ink);
+            out[i] = read_character_kept(frames, ink, c.box.y1 - 1 - under, scale, font.baseline_row,
+                                         options.reject_above);
+        }
         out[i].scale = scale;
     }
+}
+
+// A character's height as its frame holds it, in page rows: small print
+// framed from the grey, to the part of a row, where the cut's box holds
+// the rows its edges' light pixels add. 0 for a character framed from the
+// cut.
+double grey_framed_height(const PageLayout& layout, const PageChar& c, double scale)
+{
+    if (!framed_from_grey(layout, c, scale)) return 0;
+    double offset = 0;
+    const Bitmap enlarged = enlarged_from_grey(*layout.grey.grey, c.box, character_ink(layout, c), scale,
+                                               layout.grey.thin_strokes, &offset);
+    return enlarged.height / scale;
+}
+
+double framed_height(const PageLayout& layout, const PageChar& c, double scale)
+{
+    const double grey = grey_framed_height(layout, c, scale);
+    return grey > 0 ? grey : c.box.height();
 }
 
 // What the references a reading accepted at a fair size tell: the scale (the
@@ -108,7 +177,7 @@ Told tell(const PageLayout& layout, const PageLine& line, const CharReading* rea
         if (r.how != HowFound::accepted || c.box.height() * 2 < text_height) continue;
         const ReferenceRecord& ref = ocr_record(r.record);
         if (ref.ink_height == 0) continue;
-        const double ratio = ref.ink_height / static_cast<double>(c.box.height());
+        const double ratio = ref.ink_height / framed_height(layout, c, r.scale);
         ratios.push_back(ratio);
         const int32_t ref_bottom = ref.top_offset / 4 + ref.ink_height - 1;
         // Where this character puts the baseline under its centre.
@@ -304,6 +373,18 @@ int32_t steady_height(const PageLayout& layout, const PageChar& c)
     return bottom - top + 1;
 }
 
+// A character's height on the page. On a page of strokes thinner than a
+// pixel (grey_frame.h) the cut that holds them stands a round letter a row
+// taller than a flat one (an "8" as tall as the font's "$"), and small
+// print there is measured on the grey as it is framed, to the part of a
+// row. Elsewhere the cut's own height serves better: cut midway, a crisp
+// round letter loses its overshoot rows.
+double page_height(const PageLayout& layout, const PageChar& c, double scale)
+{
+    const double grey = layout.grey.thin_strokes ? grey_framed_height(layout, c, scale) : 0;
+    return grey > 0 ? grey : steady_height(layout, c);
+}
+
 // A line's characters read that have no twins and that the reference read
 // covers within its accept limit, both sides.
 HeightPoints height_points(const PageLayout& layout, const PageLine& line, double text_height, TwinTable* twins,
@@ -316,7 +397,7 @@ HeightPoints height_points(const PageLayout& layout, const PageLine& line, doubl
         if (r.how == HowFound::rejected || twins_of(twins, r.record, &none) != 0) continue;
         const ReferenceRecord& ref = ocr_record(r.record);
         const Box& b = layout.chars[line.first_char + i].box;
-        const double x = ref.ink_height, y = steady_height(layout, layout.chars[line.first_char + i]);
+        const double x = ref.ink_height, y = page_height(layout, layout.chars[line.first_char + i], r.scale);
         if (r.total > ref.accept_limit || b.height() * 2 < text_height || x == 0) continue;
         s.points.push_back({x, y});
         s.codes.push_back(ref.code);
@@ -392,7 +473,7 @@ void decide_twins(PageReading* reading, const std::vector<double>& heights)
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
             if (r.how == HowFound::rejected) continue;
-            const int32_t height = steady_height(layout, layout.chars[line.first_char + i]);
+            const double height = page_height(layout, layout.chars[line.first_char + i], r.scale);
             const uint16_t slot = twin_by_height(&reading->twins, r.record, height, fit);
             if (slot == r.record) continue;
             take_reference(&r, slot);
@@ -645,6 +726,9 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
                PageReading* reading)
 {
     layout_page(page, &reading->layout, options.ink);
+    reading->layout.grey = {};
+    if (options.grey != nullptr && options.grey->width == page.width && options.grey->height == page.height)
+        reading->layout.grey.grey = options.grey;
     if (!font_print_matches(reading->tables_font)) {
         forget_twins(&reading->twins);
         reading->pieces.forget();
@@ -657,6 +741,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     // Lines of marks alone (a rule of dashes) stand where their text
     // neighbours' pitch puts a baseline, not on their own bottoms.
     place_mark_lines(heights, &layout);
+    layout.grey.thin_strokes = thin_strokes(grey_ink_of_small_print(layout, heights, font));
     reading->lines.assign(layout.lines.size(), LineReading{});
     reading->chars.assign(layout.chars.size(), CharReading{});
     std::vector<CharReading> other;

@@ -43,10 +43,15 @@ struct ReadOptions {
     const std::vector<bool>* lines = nullptr;
     // When given, the page's components as find_components found them.
     const PageInk* ink = nullptr;
+    // When given, the grey the page was cut from (the same size), which
+    // frames small print (frame_page_character).
+    const Greymap* grey = nullptr;
 };
 
 // The sample frame of one character of a laid-out page at `scale`, its
-// line's baseline on page row `baseline`.
+// line's baseline on page row `baseline`. A character enlarged (scale over
+// 1) on a page cut from grey is enlarged from the grey (grey_frame.h),
+// unless it was split out of touching ink.
 SampleFrame frame_page_character(const PageLayout& layout, int32_t baseline, const PageChar& c,
                                  double scale, int32_t baseline_row);
 
@@ -84,7 +89,7 @@ void decide_zone_alphabet(PageReading* reading, const FontGeometry& font);
 // Notes:
 //   1. A line is read at the scale its text height gives and on the
 //      baseline the layout found; then the references it accepted tell the
-//      scale (their ink height over the characters') and the baseline
+//      scale (their ink height over the characters' as framed) and the baseline
 //      (where their bottom rows put it, and its slope). When any differs,
 //      the line is read again. A line whose scale is within 15 % of 1 is also read at
 //      the font's own scale, one whose scale is more than 15 % from the

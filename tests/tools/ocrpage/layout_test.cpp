@@ -252,6 +252,30 @@ TEST(OcrpageLayout, TouchingCharactersSplitAtTheLeastInk)
     EXPECT_TRUE(ink.ink(ink.width - 1, 0));
 }
 
+// A bold "m" joined to the next letter by their serifs: the gap between
+// its own stems holds less ink (its arch alone) than the serifs' neck, but
+// lies four columns from where the pitch puts the cut, and the neck at it.
+TEST(OcrpageLayout, TouchingCharactersCutNearTheirPitch)
+{
+    Bitmap page(200, 40);
+    for (uint32_t cell : {0u, 1u, 4u, 5u, 6u, 7u}) block(page, 5 + cell * kPitch, 30);
+    const uint32_t x = 5 + 2 * kPitch;
+    for (uint32_t stem : {0u, 5u, 12u}) fill(page, x + stem, 11, 3, 20);
+    fill(page, x, 11, 15, 2);            // the arch over the stems
+    fill(page, x + 18, 11, 12, 20);      // the next letter
+    fill(page, x + 12, 28, 8, 3);        // the serifs' neck
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    ASSERT_EQ(layout.lines[0].char_count, 8u);
+    const PageChar& left = layout.chars[2];
+    const PageChar& right = layout.chars[3];
+    ASSERT_TRUE(left.split);
+    EXPECT_GE(left.box.x1, static_cast<int32_t>(x + 15));
+    EXPECT_LE(left.box.x1, static_cast<int32_t>(x + 18));
+    EXPECT_EQ(right.box.x1, static_cast<int32_t>(x + 30));
+}
+
 TEST(OcrpageLayout, CharacterInkHoldsOnlyItsOwnComponents)
 {
     // A tall stroke of the next character reaches into this one's box rows,
