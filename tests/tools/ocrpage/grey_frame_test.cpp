@@ -226,33 +226,25 @@ std::string thin_mono_font()
 
 // A Courier-like face at this size draws strokes thinner than a pixel:
 // framed from the cut a "q" read as a "g", and cut midway from the grey
-// the strokes fall apart.
+// the strokes fall apart. The generous cut that holds such strokes stands
+// a round "8" a row taller than the flat letters around it, as tall as the
+// font's "$" would stand; measured on the grey as it is framed, it keeps a
+// digit's height.
 TEST(OcrpageGreyFrame, SmallThinMonoReadFromItsGrey)
 {
     if (access(kNimbusMono, R_OK) != 0) GTEST_SKIP();
-    const std::u32string text =
+    const std::u32string texts[] = {
         U"supplier: to of quarter days within March Date shipment quantity\n"
-        U"gross, from note bank 629.92 the note quantity approved the by\n";
-    const std::string font = thin_mono_font();
-    ASSERT_FALSE(font.empty());
-    static PageReading reading;
-    EXPECT_EQ(read_whole(small_print(kNimbusMono, text), font, &reading), ascii_of(text));
-    EXPECT_TRUE(reading.layout.grey.thin_strokes);
-    std::remove(font.c_str());
-}
-
-// The generous cut that holds such strokes stands a round "8" a row taller
-// than the flat letters around it, as tall as the font's "$" would stand;
-// measured on the grey as it is framed, it keeps a digit's height.
-TEST(OcrpageGreyFrame, SmallThinMonoHeightsTakenFromTheGrey)
-{
-    if (access(kNimbusMono, R_OK) != 0) GTEST_SKIP();
-    const std::u32string text =
+        U"gross, from note bank 629.92 the note quantity approved the by\n",
         U"September Discount total Oslo final Lisbon Ottawa 8831, cent\n"
-        U"order (meeting) On days 4883 of. September account discount 7859\n";
+        U"order (meeting) On days 4883 of. September account discount 7859\n",
+    };
     const std::string font = thin_mono_font();
     ASSERT_FALSE(font.empty());
     static PageReading reading;
-    EXPECT_EQ(read_whole(small_print(kNimbusMono, text), font, &reading), ascii_of(text));
+    for (const std::u32string& text : texts) {
+        EXPECT_EQ(read_whole(small_print(kNimbusMono, text), font, &reading), ascii_of(text));
+        EXPECT_TRUE(reading.layout.grey.thin_strokes);
+    }
     std::remove(font.c_str());
 }

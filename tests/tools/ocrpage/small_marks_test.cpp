@@ -100,6 +100,28 @@ protected:
         return out;
     }
 
+    // The page laid out, with room below it for a line of marks drawn a
+    // line's pitch under its last line (and `right` advances to the right).
+    struct Room {
+        PageLayout layout;
+        Bitmap page;
+        uint32_t top = 0;        // the row a pitch under the page's end
+        double text_height = 0;  // the last line's
+        uint32_t thick = 0;      // a rule's thickness at this size
+        const PageLine& last() const { return layout.lines.back(); }
+    };
+
+    void room_under_the_text(Room* room, double right = 0) const
+    {
+        layout_page(page_, &room->layout);
+        ASSERT_EQ(room->layout.lines.size(), kLines.size());
+        const uint32_t pitch = static_cast<uint32_t>(room->last().box.height() * 2);
+        room->page = with_room(static_cast<uint32_t>(right * room->last().advance), 2 * pitch);
+        room->top = page_.height + pitch;
+        room->text_height = line_text_heights(room->layout).back();
+        room->thick = std::max<uint32_t>(2, GetParam() / 12);
+    }
+
     Bitmap page_;
     FontGeometry font_;
 };
@@ -208,50 +230,41 @@ TEST_P(OcrpageSmallMarks, ASquareSpeckInABlankIsNoHyphen)
 // its own (it stays, empty).
 TEST_P(OcrpageSmallMarks, ClustersOfSpecksAreNoMarks)
 {
-    PageLayout layout;
-    layout_page(page_, &layout);
-    ASSERT_EQ(layout.lines.size(), kLines.size());
-    const double text_height = line_text_heights(layout)[0];
-    const PageLine& last = layout.lines.back();
-    const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
-    Bitmap specked = with_room(static_cast<uint32_t>(8 * last.advance), 2 * pitch);
-    const uint32_t tall = static_cast<uint32_t>(text_height / 4);
+    Room room;
+    ASSERT_NO_FATAL_FAILURE(room_under_the_text(&room, 8));
+    const PageLine& last = room.last();
+    const uint32_t tall = static_cast<uint32_t>(line_text_heights(room.layout)[0] / 4);
     const auto tick = [&](double x, uint32_t top) {
         for (uint32_t y = top; y < top + tall; ++y)
-            for (uint32_t dx = 0; dx < 2; ++dx) specked.set_ink(static_cast<uint32_t>(x) + dx, y);
+            for (uint32_t dx = 0; dx < 2; ++dx) room.page.set_ink(static_cast<uint32_t>(x) + dx, y);
     };
-    const PageLine& third = layout.lines[2];
+    const PageLine& third = room.layout.lines[2];
     for (int k : {5, 6}) tick(third.box.x1 + k * third.advance, static_cast<uint32_t>(third.box.y0));
-    const uint32_t row = page_.height + pitch;
-    for (int k : {3, 9}) tick(last.box.x0 + k * last.advance, row);
-    EXPECT_EQ(text_of(specked), text_of(page_) + "\n");
+    for (int k : {3, 9}) tick(last.box.x0 + k * last.advance, room.top);
+    EXPECT_EQ(text_of(room.page), text_of(page_) + "\n");
 }
 
 // A picture's rim that the cut broke apart: a blot that no reference comes
 // near, then flat marks of a few lengths along one row, is no text.
 TEST_P(OcrpageSmallMarks, ARaggedRimOfMarksIsNoText)
 {
-    PageLayout layout;
-    layout_page(page_, &layout);
-    ASSERT_EQ(layout.lines.size(), kLines.size());
-    const PageLine& last = layout.lines.back();
-    const double text_height = line_text_heights(layout).back();
-    const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
-    const double advance = last.advance;
-    Bitmap rim = with_room(0, 2 * pitch);
-    const uint32_t bottom = page_.height + pitch + static_cast<uint32_t>(text_height);
-    const uint32_t x0 = static_cast<uint32_t>(last.box.x0);
+    Room room;
+    ASSERT_NO_FATAL_FAILURE(room_under_the_text(&room));
+    const double text_height = room.text_height, advance = room.last().advance;
+    const uint32_t bottom = room.top + static_cast<uint32_t>(text_height);
+    const uint32_t x0 = static_cast<uint32_t>(room.last().box.x0);
     const auto fill = [&](double left, double right, uint32_t from) {
         for (uint32_t y = from; y < bottom; ++y)
-            for (uint32_t x = static_cast<uint32_t>(left); x < static_cast<uint32_t>(right); ++x) rim.set_ink(x, y);
+            for (uint32_t x = static_cast<uint32_t>(left); x < static_cast<uint32_t>(right); ++x)
+                room.page.set_ink(x, y);
     };
     // The blot: a corner filled solid, its edge a diagonal.
     const uint32_t top = bottom - static_cast<uint32_t>(text_height);
     for (uint32_t y = top; y < bottom; ++y)
         fill(x0, x0 + 1.2 * advance * (y - top + 1) / text_height, y);
-    const uint32_t thick = std::max<uint32_t>(2, GetParam() / 12);
+    const uint32_t thick = room.thick;
     for (int k = 2; k < 12; ++k) fill(x0 + k * advance, x0 + k * advance + (k % 3 + 1) * thick, bottom - thick);
-    EXPECT_EQ(text_of(rim), text_of(page_) + "\n");
+    EXPECT_EQ(text_of(room.page), text_of(page_) + "\n");
 }
 
 // A rule drawn under the text, one piece of ink that the layout cuts at
@@ -259,62 +272,48 @@ TEST_P(OcrpageSmallMarks, ARaggedRimOfMarksIsNoText)
 // its line stays, empty.
 TEST_P(OcrpageSmallMarks, ARuleDrawnAsOnePieceIsNoText)
 {
-    PageLayout layout;
-    layout_page(page_, &layout);
-    ASSERT_EQ(layout.lines.size(), kLines.size());
-    const PageLine& last = layout.lines.back();
-    const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
-    Bitmap ruled = with_room(0, 2 * pitch);
-    const uint32_t top = page_.height + pitch, thick = std::max<uint32_t>(2, GetParam() / 12);
-    for (uint32_t y = top; y < top + thick; ++y)
+    Room room;
+    ASSERT_NO_FATAL_FAILURE(room_under_the_text(&room));
+    const PageLine& last = room.last();
+    for (uint32_t y = room.top; y < room.top + room.thick; ++y)
         for (uint32_t x = static_cast<uint32_t>(last.box.x0); x < static_cast<uint32_t>(last.box.x1); ++x)
-            ruled.set_ink(x, y);
-    EXPECT_EQ(text_of(ruled), text_of(page_) + "\n");
+            room.page.set_ink(x, y);
+    EXPECT_EQ(text_of(room.page), text_of(page_) + "\n");
 }
 
 // A picture's edge that breaks up: a short piece cut at the advance into
 // four, then three marks of its own, one advance apart, is no text either.
 TEST_P(OcrpageSmallMarks, ARuleThatBreaksUpIsNoText)
 {
-    PageLayout layout;
-    layout_page(page_, &layout);
-    ASSERT_EQ(layout.lines.size(), kLines.size());
-    const PageLine& last = layout.lines.back();
-    const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
-    const uint32_t advance = static_cast<uint32_t>(last.advance + 0.5);
-    Bitmap ruled = with_room(0, 2 * pitch);
-    const uint32_t top = page_.height + pitch, thick = std::max<uint32_t>(2, GetParam() / 12);
-    const uint32_t x0 = static_cast<uint32_t>(last.box.x0), rule_end = x0 + 4 * advance;
-    for (uint32_t y = top; y < top + thick; ++y) {
-        for (uint32_t x = x0; x < rule_end; ++x) ruled.set_ink(x, y);
+    Room room;
+    ASSERT_NO_FATAL_FAILURE(room_under_the_text(&room));
+    const uint32_t advance = static_cast<uint32_t>(room.last().advance + 0.5), thick = room.thick;
+    const uint32_t x0 = static_cast<uint32_t>(room.last().box.x0), rule_end = x0 + 4 * advance;
+    for (uint32_t y = room.top; y < room.top + thick; ++y) {
+        for (uint32_t x = x0; x < rule_end; ++x) room.page.set_ink(x, y);
         for (uint32_t mark = 1; mark <= 3; ++mark)
             for (uint32_t x = rule_end + mark * advance - thick; x < rule_end + mark * advance + thick; ++x)
-                ruled.set_ink(x, y);
+                room.page.set_ink(x, y);
     }
-    EXPECT_EQ(text_of(ruled), text_of(page_) + "\n");
+    EXPECT_EQ(text_of(room.page), text_of(page_) + "\n");
 }
 
 // A picture's wavy edge, one piece of ink, cut at the advance into pieces
 // that read as letters nothing came near ("w", "m", "a"), is no text either.
 TEST_P(OcrpageSmallMarks, AWavyEdgeInOnePieceIsNoText)
 {
-    PageLayout layout;
-    layout_page(page_, &layout);
-    ASSERT_EQ(layout.lines.size(), kLines.size());
-    const PageLine& last = layout.lines.back();
-    const double text_height = line_text_heights(layout).back();
-    const uint32_t pitch = static_cast<uint32_t>(last.box.height() * 2);
-    Bitmap wavy = with_room(0, 2 * pitch);
-    const double top = page_.height + pitch, swing = text_height / 2;
-    const uint32_t thick = std::max<uint32_t>(2, GetParam() / 12);
+    Room room;
+    ASSERT_NO_FATAL_FAILURE(room_under_the_text(&room));
+    const PageLine& last = room.last();
+    const double top = room.top, swing = room.text_height / 2;
     const uint32_t x0 = static_cast<uint32_t>(last.box.x0), x1 = x0 + static_cast<uint32_t>(12 * last.advance);
     for (uint32_t x = x0; x < x1; ++x) {
         // A wave of a third of an advance, its crests at the top.
         const double phase = std::fmod((x - x0) / (last.advance / 3), 2.0);
         const uint32_t y = static_cast<uint32_t>(top + swing * (phase < 1 ? phase : 2 - phase));
-        for (uint32_t dy = 0; dy < thick + 1; ++dy) wavy.set_ink(x, y + dy);
+        for (uint32_t dy = 0; dy < room.thick + 1; ++dy) room.page.set_ink(x, y + dy);
     }
-    EXPECT_EQ(text_of(wavy), text_of(page_) + "\n");
+    EXPECT_EQ(text_of(room.page), text_of(page_) + "\n");
 }
 
 // 32 pixels is about the font's own size; 42 is 10 points at 300 dpi, read
