@@ -555,6 +555,7 @@ void layout_page(const Bitmap& page, PageLayout* layout, const PageInk* found)
     layout->chars.clear();
     layout->lines.clear();
     layout->specks = 0;
+    layout->speck_components.clear();
     layout->graphics = 0;
     const PageInk& ink = layout->ink;
     layout->ink_height = weighted_median_height(ink, page.width, page.height);
@@ -563,6 +564,7 @@ void layout_page(const Bitmap& page, PageLayout* layout, const PageInk* found)
     for (uint32_t i = 0; i < ink.components.size(); ++i) {
         if (is_speck(ink.components[i], layout->ink_height)) {
             ++layout->specks;
+            layout->speck_components.push_back(i);
         } else if (is_graphic(ink.components[i], layout->ink_height)) {
             ++layout->graphics;
         } else {

@@ -60,6 +60,7 @@ struct PageLayout {
     std::vector<PageChar> chars;
     std::vector<PageLine> lines;  // top to bottom
     uint32_t specks = 0;          // components dropped as specks
+    std::vector<uint32_t> speck_components;  // those of them dropped one by one
     uint32_t graphics = 0;        // components left out as too tall for text
     int32_t ink_height = 0;       // typical component height, weighted by ink
     // The grey the page was cut from, in the page's frame, while it is

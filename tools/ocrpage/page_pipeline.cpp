@@ -206,8 +206,15 @@ int off_a_middle_picture(const GreyStats& stats, const InkAndPaper& g, int middl
     uint64_t pixels = 0;
     for (uint64_t n : stats.histogram) pixels += n;
     const uint64_t hump = near(middle);
+    // A picture's grey is spread by the scan's noise over several greys. A
+    // hump of one grey is the edges of type averaged from a finer raster,
+    // whose greys come in a few levels with none between them.
+    uint64_t commonest = 0;
+    for (int k = std::max(0, middle - kGreySpread); k <= std::min(255, middle + kGreySpread); ++k)
+        commonest = std::max(commonest, stats.histogram[static_cast<size_t>(k)]);
     const bool picture = hump > kPictureAtTheMiddle * near(rarest) && hump > kPictureAtTheMiddle * near(rarest_above) &&
-                         static_cast<double>(hump) >= kLeastPictureShare * static_cast<double>(pixels);
+                         static_cast<double>(hump) >= kLeastPictureShare * static_cast<double>(pixels) &&
+                         commonest * 2 < hump;
     return picture ? std::max(rarest, 1) : middle;
 }
 

@@ -10,6 +10,7 @@
 #include "tools/fonts/character_set.h"
 
 #include "tools/ocrpage/char_kinds.h"
+#include "tools/ocrpage/dots.h"
 #include "tools/ocrpage/grey_frame.h"
 #include "tools/ocrpage/line_scale.h"
 #include "tools/ocrpage/look_alikes.h"
@@ -806,6 +807,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         }
     }
     read_off_scale_lines_at_the_pages(font, options, reading);
+    decide_dots(reading, font.baseline_row, options.reject_above);
     decide_twins(reading, heights);
     decide_by_pieces(reading, font);
     decide_look_alikes(reading, font);

@@ -148,17 +148,17 @@ TEST(OcrpageGreyFrame, ANeighboursInkStaysOut)
 
 namespace {
 
-// 10 points at 150 dpi, set at four times that resolution and reduced as
-// a scanner reduces it.
+// 10 points (or `points`) at 150 dpi, set at four times that resolution
+// and reduced as a scanner reduces it.
 
-PageImage small_print(const char* face_path, const std::u32string& text)
+PageImage small_print(const char* face_path, const std::u32string& text, double points = 10, int32_t margin = 80)
 {
     FontFace face;
     std::string error;
     Bitmap page;
-    EXPECT_TRUE(face.open(face_path, pixel_size_for(10, 4 * 150), &error)) << error;
+    EXPECT_TRUE(face.open(face_path, pixel_size_for(points, 4 * 150), &error)) << error;
     TextPageLayout layout;
-    layout.margin = 80;
+    layout.margin = margin;
     EXPECT_TRUE(render_text_page(face, text, layout, &page, &error)) << error;
     PageImage image;
     image.grey_source = true;
@@ -206,6 +206,38 @@ TEST(OcrpageGreyFrame, SmallPrintsScaleToldByItsFrames)
     static PageReading reading;
     EXPECT_EQ(read_whole(small_print(kDejaVuMono, text), source_path("samples/dejavu-sans-mono.fnt"), &reading),
               ascii_of(text));
+}
+
+// At 9 points the cut keeps a pixel or two of some dots of the "i", which
+// the layout leaves out as specks: the stem alone read as a "z". Cropped
+// this close, the page's greys also tell of a picture at the midway cut
+// that is not there (see OcrpagePipeline.MidwayCutKeptOnGreysOfFewLevels).
+TEST(OcrpageGreyFrame, SmallPrintsDotsKept)
+{
+    if (access(kDejaVuMono, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text =
+        U"tax statement office final Monday office By the, total of credit\n"
+        U"statement for 9957 number June price terms; Ottawa confirm\n"
+        U"London Transfer, branch from within within Zurich office for,\n"
+        U"389.51 credit balance received March Ottawa debit rate: branch\n"
+        U"to Our customer figures debit draft report April credit (office)\n"
+        U"due from request Zurich 5894 bank Lisbon 9522. reference review,\n"
+        U"June in charges April, account quantity by reference Net, 5089\n"
+        U"received June please balance amount; September Monday reference,\n"
+        U"Delivery invoice in invoice Delivery delivery report; by after\n"
+        U"pending note. June Confirm draft payment branch received meeting\n"
+        U"April (debit) Your rate your confirm account; From draft price\n"
+        U"at (copy). item 9960; Pending branch from Ottawa to net figures\n"
+        U"September meeting Credit September to on total discount. amount\n"
+        U"cent gross March Boston invoice The Our. office 4992 report\n";
+    ocr = OcrEngine{};
+    static PageReading reading;
+    // Each margin sets the type at another phase of the page's pixels.
+    for (int margin = 8; margin < 12; ++margin)
+        EXPECT_EQ(read_whole(small_print(kDejaVuMono, text, 9, margin), source_path("samples/dejavu-sans-mono.fnt"),
+                             &reading),
+                  ascii_of(text))
+            << margin;
 }
 
 // A font built from a Courier-like face as fontbuild builds it, written

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "ocr/ocr.h"
@@ -187,6 +188,29 @@ TEST(OcrpagePipeline, MidwayCutKeptOffAPortraitsFlank)
         EXPECT_GE(cut, c.least) << int(c.ink) << " " << c.face;
         EXPECT_LE(cut, c.most) << int(c.ink) << " " << c.face;
     }
+}
+
+// Type averaged from a raster four times finer: its edges' greys come in
+// sixteenths of the range between ink and paper, with nothing between, and
+// an edge half covered is the commonest of them. On small print cropped
+// close (the greys below are those of 9-point type at 150 dpi with a margin
+// of two pixels) that midway level alone is a hump against the empty greys
+// beside it. No picture lies there: the cut stays midway.
+TEST(OcrpagePipeline, MidwayCutKeptOnGreysOfFewLevels)
+{
+    const std::pair<uint8_t, uint32_t> greys[] = {
+        {0, 13808},  {16, 1839},  {32, 1458},  {48, 1301},  {64, 5737},  {80, 908},
+        {96, 1433},  {112, 1096}, {128, 5378}, {143, 1125}, {159, 1569}, {175, 879},
+        {191, 6009}, {207, 1603}, {223, 1662}, {239, 1882}, {255, 193405},
+    };
+    Greymap page(724, 333, 255);
+    uint32_t at = 0;
+    for (const auto& [grey, count] : greys)
+        for (uint32_t n = 0; n < count && at < page.width * page.height; ++n, ++at)
+            page.row(at / page.width)[at % page.width] = grey;
+    const int cut = ink_and_paper_cut(grey_stats(page));
+    EXPECT_GE(cut, 120);
+    EXPECT_LE(cut, 136);
 }
 
 // The page's filler cut flatter than the font's: each "<" squeezed to
