@@ -38,12 +38,23 @@ bool small_mark(const Box& b, double text_height)
     return b.height() * 3 < text_height && b.width() * 3 < text_height;
 }
 
+// A stroke a tenth of the text height wide or less, and twice as tall as
+// wide: no character's stroke is that thin, but a card's edge or a rule
+// is, where the cut breaks it into pieces along the lines it crosses.
+bool hairline(const Box& b, double text_height)
+{
+    return b.width() * 10 <= text_height && b.height() >= 2 * b.width();
+}
+
 // So are a few such marks together there: a copy's specks come in
-// clusters.
+// clusters. So is a hairline there, a piece of an edge or a rule that runs
+// down beside the text.
 bool stray_at_an_end(const PageLayout& layout, const PageLine& line, uint32_t i, double text_height)
 {
     const PageChar* chars = layout.chars.data() + line.first_char;
-    const auto mark = [&](uint32_t k) { return small_mark(chars[k].box, text_height); };
+    const auto mark = [&](uint32_t k) {
+        return small_mark(chars[k].box, text_height) || hairline(chars[k].box, text_height);
+    };
     if (line.char_count < 2 || !mark(i)) return false;
     // The marks from the line's start to i, then a gap.
     uint32_t end = i + 1;

@@ -22,6 +22,7 @@ struct Mark {
     char code;
     int32_t width, height;  // its box, of one piece of ink
     uint8_t error;
+    int32_t blanks = 1;     // before it
 };
 
 class CopySpecks : public ::testing::Test {
@@ -50,7 +51,7 @@ protected:
             PageChar c;
             const int32_t x = static_cast<int32_t>(2 * i) * kAdvance;
             c.box = {x, 41 - m.height, x + m.width, 41};
-            c.spaces_before = i == 0 ? 0 : 1;
+            c.spaces_before = i == 0 ? 0 : m.blanks;
             c.first_part = static_cast<uint32_t>(reading.layout.parts.size());
             c.part_count = 1;
             Component piece;
@@ -103,6 +104,24 @@ TEST_F(CopySpecks, AMarkFarTallerThanItsReferenceIsAStreak)
     // As tall, but no upright stroke: a filler cut flat, read as a hyphen.
     const int32_t dash = ocr_record(ocr_find_reference('-')).ink_height;
     EXPECT_EQ(noise_of({{'-', 3 * (2 * dash + 3) - 1, 2 * dash + 3, 0}, {'-', 4, 2 * dash + 3, 0}}), "01");
+}
+
+// A card's edge or a rule beside the text, broken by the cut into a piece
+// on each line: a hairline standing apart at the line's end. Apart, but as
+// wide as a stroke, a letter stays; so does a hairline that keeps close.
+TEST_F(CopySpecks, AHairlineApartAtALinesEndIsAnEdge)
+{
+    const struct {
+        Mark mark;
+        const char* noise;
+    } cases[] = {
+        {{'\'', 2, 14, 0, 4}, "1"},  // thinner than a tenth of the text height
+        {{'|', 4, 40, 0, 3}, "1"},
+        {{'\'', 2, 14, 0, 1}, "0"},  // close to its word
+        {{'l', 5, 40, 0, 4}, "0"},    // a stroke's width
+        {{'-', 14, 4, 0, 4}, "0"},    // flat
+    };
+    for (const auto& c : cases) EXPECT_EQ(noise_of({c.mark}), c.noise) << c.mark.code << " " << c.mark.blanks;
 }
 
 }  // namespace
