@@ -145,6 +145,66 @@ void join_thin_lines(const PageInk& ink, std::vector<std::vector<uint32_t>>* lin
     lines->resize(kept);
 }
 
+// A line far taller than the page's others (kMergedLines of the typical
+// height or more) may be lines that pieces taller than a line joined: a
+// picture's grain beside the text, cut by the local light, or a rule
+// running down beside it. Without those pieces its components are grouped
+// again; where they make two lines or more, those are the lines, and each
+// tall piece joins the one line it overlaps or, spanning more or none, is
+// left out as a graphic. A heading in larger type, or a line with a tall
+// bracket, regroups into one line or none and stays as it was.
+constexpr double kMergedLines = 1.8;
+constexpr double kTallestCharacter = 2.2;  // typical component heights
+
+void split_bridged_rows(const PageInk& ink, int32_t ink_height, std::vector<std::vector<uint32_t>>* rows,
+                        uint32_t* graphics)
+{
+    if (rows->size() < 3) return;
+    // The typical line's height, each line counted once for each of its
+    // components: a picture's grain and specks make many short lines of a
+    // piece or two, which must not make the text's lines look tall.
+    std::vector<std::pair<int32_t, size_t>> heights;
+    size_t pieces = 0;
+    for (const auto& r : *rows) heights.push_back({rows_box(ink, r).height(), r.size()}), pieces += r.size();
+    std::sort(heights.begin(), heights.end());
+    double typical = 0;
+    size_t seen = 0;
+    for (const auto& [h, n] : heights)
+        if ((seen += n) * 2 >= pieces) {
+            typical = h;
+            break;
+        }
+    // A piece that joins lines is taller than a line, and taller than any
+    // character: a bracket stands under twice the typical component.
+    const double most_text = std::max(typical, kTallestCharacter * ink_height);
+    std::vector<std::vector<uint32_t>> out;
+    for (auto& row : *rows) {
+        if (rows_box(ink, row).height() < kMergedLines * typical) {
+            out.push_back(std::move(row));
+            continue;
+        }
+        std::vector<uint32_t> usual, tall;
+        for (uint32_t i : row) (ink.components[i].box.height() > most_text ? tall : usual).push_back(i);
+        std::vector<std::vector<uint32_t>> parts = group_rows(ink, usual);
+        if (parts.size() < 2) {
+            out.push_back(std::move(row));
+            continue;
+        }
+        std::vector<Box> boxes;
+        for (const auto& p : parts) boxes.push_back(rows_box(ink, p));
+        for (uint32_t t : tall) {
+            const Box& b = ink.components[t].box;
+            size_t over = 0, at = 0;
+            for (size_t l = 0; l < boxes.size(); ++l)
+                if (boxes[l].y0 < b.y1 && b.y0 < boxes[l].y1) ++over, at = l;
+            if (over == 1) parts[at].push_back(t);
+            else ++*graphics;
+        }
+        for (auto& p : parts) out.push_back(std::move(p));
+    }
+    *rows = std::move(out);
+}
+
 // A line of nothing but a few small marks scattered across the page (toner
 // specks between a copy's lines, dust) is no text: each mark under 0.4 of
 // the typical height and width, and fewer than one for every four typical
@@ -573,6 +633,7 @@ void layout_page(const Bitmap& page, PageLayout* layout, const PageInk* found)
     }
     std::vector<std::vector<uint32_t>> rows = group_rows(ink, kept);
     join_thin_lines(ink, &rows);
+    split_bridged_rows(ink, layout->ink_height, &rows, &layout->graphics);
     drop_scattered_specks(ink, layout->ink_height, &rows, &layout->specks);
     std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
         return rows_box(ink, a).y0 < rows_box(ink, b).y0;

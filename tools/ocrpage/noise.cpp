@@ -148,6 +148,34 @@ bool ragged_marks(const PageReading& reading, const PageLine& line)
     return far && letters <= kMostRimLetters && letters * kMostBarLetters <= line.char_count;
 }
 
+// A cluster of marks far out at either end of a line, each under two
+// thirds of the text height and one of them like nothing of the font, is
+// a picture's grain beside the text (a portrait's outline cut by the local
+// light), not words: a word's letters reach the text height, and a row of
+// stars or dashes set apart reads as its marks.
+constexpr int32_t kFarBlanks = 6;
+
+bool far_grain(const PageReading& reading, const PageLine& line, uint32_t i, double text_height)
+{
+    const PageChar* chars = reading.layout.chars.data() + line.first_char;
+    const CharReading* r = reading.chars.data() + line.first_char;
+    const uint32_t n = line.char_count;
+    const auto grain = [&](uint32_t from, uint32_t to) {
+        bool unlike = false;
+        for (uint32_t k = from; k < to; ++k) {
+            if (chars[k].box.height() * 3 >= text_height * 2) return false;
+            unlike = unlike || nothing_near(r[k]) || r[k].how == HowFound::rescanned;
+        }
+        return unlike;
+    };
+    uint32_t lead = 1;
+    while (lead < n && chars[lead].spaces_before < kFarBlanks) ++lead;
+    if (lead < n && i < lead && grain(0, lead)) return true;
+    uint32_t tail = n - 1;
+    while (tail > 0 && chars[tail].spaces_before < kFarBlanks) --tail;
+    return tail > 0 && i >= tail && grain(tail, n);
+}
+
 // A line of no more than a few small marks and nothing else is a copy's
 // specks that the layout found in a row; so is a line of more, scattered
 // up and down over more than a third of the text's height (the grain of a
@@ -262,7 +290,7 @@ void mark_noise(PageReading* reading, const std::vector<double>& heights)
             const Box& b = layout.chars[line.first_char + i].box;
             r.noise = bar || speck_of(r, b, heights[l]) || streak_of(r, layout, layout.chars[line.first_char + i], heights[l]) ||
                       under_a_period(r, b, period_box) || stray_at_an_end(layout, line, i, heights[l]) ||
-                      without_a_cell(layout, line, i, heights[l]);
+                      without_a_cell(layout, line, i, heights[l]) || far_grain(*reading, line, i, heights[l]);
         }
     }
 }

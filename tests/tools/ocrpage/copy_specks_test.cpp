@@ -124,4 +124,21 @@ TEST_F(CopySpecks, AHairlineApartAtALinesEndIsAnEdge)
     for (const auto& c : cases) EXPECT_EQ(noise_of({c.mark}), c.noise) << c.mark.code << " " << c.mark.blanks;
 }
 
+// A picture's grain far out at a line's end: marks under two thirds of the
+// text height, one of them like nothing of the font. Read well, or close
+// to the text, or as tall as a letter, they stay.
+TEST_F(CopySpecks, GrainFarOutAtALinesEndIsNoText)
+{
+    // Marks of their references' own size, so that no speck rule takes them.
+    const auto mark = [](char code, uint8_t error, int32_t blanks) {
+        const ReferenceRecord& r = ocr_record(ocr_find_reference(static_cast<uint8_t>(code)));
+        return Mark{code, r.ink_width, r.ink_height, error, blanks};
+    };
+    ASSERT_LT(mark('>', 0, 0).height * 3, kHeight * 2);
+    EXPECT_EQ(noise_of({mark('*', 254, 7), mark('>', 45, 0), mark('*', 3, 0)}), "111");
+    EXPECT_EQ(noise_of({mark('*', 2, 7), mark('*', 2, 1)}), "00");
+    EXPECT_EQ(noise_of({mark('*', 254, 2), mark('>', 45, 1)}), "00");
+    EXPECT_EQ(noise_of({mark('*', 254, 7), {'F', 20, 40, 2, 1}}), "00");
+}
+
 }  // namespace

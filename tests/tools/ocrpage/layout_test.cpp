@@ -479,3 +479,24 @@ TEST(OcrpageLayout, DescendersAllOnOneRowLeaveTheBaseline)
     EXPECT_GE(layout.lines[0].baseline, static_cast<int32_t>(baseline) - 1);
     EXPECT_LE(layout.lines[0].baseline, static_cast<int32_t>(baseline));
 }
+
+// A picture's piece taller than any line, beside the text, spans two lines:
+// they stay two lines, and the piece is left out. Under a line of its own
+// a heading's tall letters stay its line.
+TEST(OcrpageLayout, APieceSpanningLinesJoinsNone)
+{
+    Bitmap page(200, 330);
+    for (uint32_t line = 0; line < 6; ++line)
+        for (uint32_t i = 0; i < 5; ++i) block(page, 20 + i * kPitch, 39 + line * 40);
+    fill(page, 2, 60, 3, 65);  // rows 60-124: the second and third lines
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 6u);
+    for (const PageLine& line : layout.lines) EXPECT_EQ(line.char_count, 5u);
+    EXPECT_EQ(layout.graphics, 1u);
+
+    for (uint32_t i = 0; i < 3; ++i) fill(page, 20 + i * 30, 260, 20, 50);  // a heading under them
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 7u);
+    EXPECT_EQ(layout.lines[6].char_count, 3u);
+}
