@@ -288,7 +288,7 @@ void mark_noise(PageReading* reading, const std::vector<double>& heights)
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
             const Box& b = layout.chars[line.first_char + i].box;
-            r.noise = bar || speck_of(r, b, heights[l]) || streak_of(r, layout, layout.chars[line.first_char + i], heights[l]) ||
+            r.noise = r.joined || bar || speck_of(r, b, heights[l]) || streak_of(r, layout, layout.chars[line.first_char + i], heights[l]) ||
                       under_a_period(r, b, period_box) || stray_at_an_end(layout, line, i, heights[l]) ||
                       without_a_cell(layout, line, i, heights[l]) || far_grain(*reading, line, i, heights[l]);
         }

@@ -381,9 +381,15 @@ SecondPass read_again_with_own_cut(const Bitmap& page, const ReadOptions& option
     // where the second is sure of it and its own references cover it better
     // than the font's did: a character that the font accepted keeps that
     // reading.
+    // A character read whole from two pieces in one reading and not in the
+    // other is not the same character in both: it keeps the first.
+    const auto joined_at = [&](size_t k) {
+        return k < reading->chars.size() && (reading->chars[k].joined || scratch->chars[k].joined);
+    };
     for (size_t k = 0; k < reading->chars.size(); ++k) {
         CharReading& mine = reading->chars[k];
         const CharReading& again = scratch->chars[k];
+        if (joined_at(k) || joined_at(k + 1)) continue;
         if (!unsure[k] || again.code == mine.code || !accepted_whole(again, layout.chars[k]) || again.total >= mine.total)
             continue;
         if (look_alike_read(*reading, mine, font_slot[again.code])) continue;

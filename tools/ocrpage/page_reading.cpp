@@ -9,6 +9,7 @@
 #include "ocr/ocr.h"
 #include "tools/fonts/character_set.h"
 
+#include "tools/ocrpage/broken.h"
 #include "tools/ocrpage/char_kinds.h"
 #include "tools/ocrpage/dots.h"
 #include "tools/ocrpage/grey_frame.h"
@@ -808,6 +809,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     }
     read_off_scale_lines_at_the_pages(font, options, reading);
     decide_dots(reading, font.baseline_row, options.reject_above);
+    decide_broken(reading, font.baseline_row, options.reject_above);
     decide_twins(reading, heights);
     decide_by_pieces(reading, font);
     decide_look_alikes(reading, font);

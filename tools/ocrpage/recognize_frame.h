@@ -29,6 +29,7 @@ struct CharReading {
     bool by_pieces = false;       // one piece of ink, taken for a reference of one piece
     bool by_pixels = false;       // taken for a look-alike in the font by the frame's own pixels
     bool noise = false;           // a small mark that nothing came near: left out of the text
+    bool joined = false;          // a piece read with the character before it: left out of the text
     double scale = 1;
 };
 

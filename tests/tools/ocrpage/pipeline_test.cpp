@@ -213,6 +213,32 @@ TEST(OcrpagePipeline, MidwayCutKeptOnGreysOfFewLevels)
     EXPECT_LE(cut, 136);
 }
 
+// A worn copy's gap, two pixels wide, down the middle of every other wide
+// letter: two pieces side by side, each read as something, that stand
+// closer than the line's pitch allows two characters. Read together they
+// are the letter.
+TEST(OcrpagePipeline, LettersBrokenInTwoReadWhole)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text =
+        U"SHIP 14 CRATES TO DOCK 9 BEFORE 17:30 TODAY\n"
+        U"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\n"
+        U"HUMAN NUMBER 77 MUNICH HAMBURG WHEN NOW\n";
+    Bitmap page = render(text, 42);
+    static PageLayout layout;
+    layout_page(page, &layout);
+    bool skip = false;
+    for (const PageChar& c : layout.chars) {
+        if (c.box.width() < 20 || (skip = !skip)) continue;
+        const int32_t middle = (c.box.x0 + c.box.x1) / 2;
+        for (int32_t y = c.box.y0; y < c.box.y1; ++y)
+            for (int32_t x = middle - 1; x <= middle; ++x)
+                page.row(static_cast<uint32_t>(y))[x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
+    }
+    const Read r = read_bitmap(page);
+    EXPECT_EQ(cer(r.text, text), 0) << r.text;
+}
+
 // The page's filler cut flatter than the font's: each "<" squeezed to
 // `share` of its height about its middle, as another foundry cuts it.
 Bitmap flatter_chevrons(const Bitmap& page, const std::u32string& text, double share)
