@@ -19,6 +19,7 @@
 #include "tools/ocrpage/mrz.h"
 #include "tools/ocrpage/noise.h"
 #include "tools/ocrpage/scale.h"
+#include "tools/ocrpage/twin_shape.h"
 #include "tools/ocrpage/twins.h"
 
 namespace {
@@ -477,6 +478,7 @@ void decide_twins(PageReading* reading, const std::vector<double>& heights)
             if (r.how == HowFound::rejected) continue;
             const double height = page_height(layout, layout.chars[line.first_char + i], r.scale);
             const uint16_t slot = twin_by_height(&reading->twins, r.record, height, fit);
+            r.height_place = static_cast<float>(twin_place(&reading->twins, slot, height, fit, &r.height_twin));
             if (slot == r.record) continue;
             take_reference(&r, slot);
             r.by_proportions = true;
@@ -811,6 +813,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     decide_dots(reading, font.baseline_row, options.reject_above);
     decide_broken(reading, font.baseline_row, options.reject_above);
     decide_twins(reading, heights);
+    decide_twins_by_shape(reading);
     decide_by_pieces(reading, font);
     decide_look_alikes(reading, font);
     decide_filler_runs(reading);

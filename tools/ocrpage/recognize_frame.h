@@ -30,6 +30,12 @@ struct CharReading {
     bool by_pixels = false;       // taken for a look-alike in the font by the frame's own pixels
     bool noise = false;           // a small mark that nothing came near: left out of the text
     bool joined = false;          // a piece read with the character before it: left out of the text
+    // Where its height stands between what its record's and its twin's of
+    // the other kind come to on its line (0 and 1; twins.h: twin_place),
+    // when it has one: where heights tell little the outline still may
+    // (twin_shape.h).
+    uint16_t height_twin = 0xFFFF;
+    float height_place = 0;
     double scale = 1;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ocr/ocr.h"
+#include "tools/ocrpage/char_kinds.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/recognize_frame.h"
 
@@ -45,6 +46,11 @@ void find_twins(TwinTable* table, uint16_t slot)
     ocr.best = saved;
 }
 
+bool other_kinds(uint8_t a, uint8_t b)
+{
+    return (is_digit(a) && is_letter(b)) || (is_letter(a) && is_digit(b));
+}
+
 }  // namespace
 
 void forget_twins(TwinTable* table)
@@ -75,4 +81,23 @@ uint16_t twin_by_height(TwinTable* table, uint16_t slot, double height, const He
             best = twins[i], best_miss = miss;
     }
     return best;
+}
+
+double twin_place(TwinTable* table, uint16_t slot, double height, const HeightFit& fit, uint16_t* twin)
+{
+    *twin = kNoRecord;
+    const uint16_t* twins = nullptr;
+    const uint8_t n = twins_of(table, slot, &twins);
+    if (n == 0 || !(fit.rows_per_font_pixel > 0)) return 0;
+    const double own = fit.predict(ocr_record(slot));
+    double place = 0, nearest = 0;
+    for (uint8_t i = 0; i < n; ++i) {
+        const double other = fit.predict(ocr_record(twins[i]));
+        if (std::abs(other - own) < 0.5 || !other_kinds(ocr_record(slot).code, ocr_record(twins[i]).code)) continue;
+        const double miss = std::abs(height - other);
+        if (*twin != kNoRecord && miss >= nearest) continue;
+        *twin = twins[i], nearest = miss;
+        place = (height - own) / (other - own);
+    }
+    return place;
 }

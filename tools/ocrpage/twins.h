@@ -47,3 +47,10 @@ struct HeightFit {
 // on the page is nearest a character `height` rows tall: `slot` itself
 // unless another is nearer by a quarter of the rows that tell them apart.
 uint16_t twin_by_height(TwinTable* table, uint16_t slot, double height, const HeightFit& fit);
+
+// Where a character `height` rows tall stands between the height predicted
+// for the reference in `slot` (0) and that of its twin of the other kind (a
+// letter's digit, a digit's letter: what neither a random code's word nor
+// the frame tells) predicted nearest to it (1), that twin in *twin;
+// kNoRecord there when no such twin's prediction differs from slot's.
+double twin_place(TwinTable* table, uint16_t slot, double height, const HeightFit& fit, uint16_t* twin);
