@@ -155,14 +155,15 @@ int darker_otsu(const GreyStats& stats)
     return t > 0 && t < stats.otsu ? t : -1;
 }
 
-// The ink's grey (the darkest tenth of what Otsu's threshold calls ink)
-// and the paper's (the median of what it calls paper).
+// The ink's grey (the darkest tenth of what Otsu's threshold calls ink,
+// or the share asked for) and the paper's (the median of what it calls
+// paper).
 struct InkAndPaper {
     int ink = 0;
     int paper = 255;
 };
 
-InkAndPaper ink_and_paper_of(const GreyStats& stats)
+InkAndPaper ink_and_paper_of(const GreyStats& stats, double ink_share = kInkShare)
 {
     const auto share_at = [&](int from, int to, double share) {
         uint64_t all = 0;
@@ -175,7 +176,7 @@ InkAndPaper ink_and_paper_of(const GreyStats& stats)
         return to - 1;
     };
     if (stats.otsu == 0) return {};
-    return {share_at(0, stats.otsu, 0.1), share_at(stats.otsu, 256, 0.5)};
+    return {share_at(0, stats.otsu, ink_share), share_at(stats.otsu, 256, 0.5)};
 }
 
 // A picture whose own grey lies about midway (a portrait's face on a
@@ -430,9 +431,9 @@ const Greymap* level_grey_of(const PageImage& given, const Level& level, const P
 // middle they keep their width. On a page of three greys (ink, a printed
 // picture or pattern, paper) the picture lies above the ink's darkest
 // tenth and most of it stays paper, unless the cut falls on its flank.
-int ink_and_paper_cut(const GreyStats& stats)
+int ink_and_paper_cut(const GreyStats& stats, double ink_share)
 {
-    const InkAndPaper g = ink_and_paper_of(stats);
+    const InkAndPaper g = ink_and_paper_of(stats, ink_share);
     const int middle = std::clamp((g.ink + g.paper + 1) / 2, 1, 255);
     int cut = darker_otsu(stats) > 0 ? off_picture_flank(stats, g.ink, middle) : middle;
     if (cut == middle) cut = off_a_middle_picture(stats, g, middle);
@@ -491,8 +492,13 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     const ReadingMeasures m = measure_reading(*reading);
     if (image.grey_source && !forced && stats.contrast &&
         (!stats.holds_ink || m.characters == 0 || m.near >= kSecondPassNearShare * m.characters || mostly_ink(page))) {
-        // The other global cuts and the local light.
+        // The other global cuts and the local light; a soft page cut
+        // midway is cut midway to its darkest ink too (kSoftInkShare).
         std::vector<Cut> cuts;
+        if (soft && std::string(first.name) == "ink_and_paper") {
+            const int darker = ink_and_paper_cut(stats, kSoftInkShare);
+            if (darker < first.threshold) cuts.push_back({"ink_and_paper_dark", darker});
+        }
         for (const Cut& c : {Cut{"ink_and_paper", ink_and_paper_cut(stats)}, Cut{"otsu", stats.otsu}, Cut{"sauvola", -1}})
             if (std::string(c.name) != first.name) cuts.push_back(c);
         static PageReading other;

@@ -27,7 +27,8 @@ struct PageNotes {
     uint32_t width = 0, height = 0;  // as read, before straightening
     bool grey_source = false;
     bool surround_cleared = false;   // a photographed document's surround laid over with paper
-    std::string binarization;        // "bilevel" (as stored), "threshold" (forced), "otsu", "otsu_dark" (Otsu below Otsu) or "sauvola"
+    std::string binarization;        // "bilevel" (as stored), "threshold" (forced), "otsu", "otsu_dark" (Otsu below Otsu),
+                                     // "ink_and_paper", "ink_and_paper_dark" (kSoftInkShare) or "sauvola"
     int threshold = -1;              // the global threshold used, or -1
     SkewEstimate skew;
     bool straightened = false;       // turned by -skew.degrees before the layout
@@ -48,10 +49,23 @@ constexpr double kLeastStraightenedDegrees = 0.1;
 // kLeastStraightenedDegrees, undone.
 Bitmap prepared_page(const PageImage& image, int threshold);
 
-// The cut midway between a grey page's ink (the darkest tenth of what
-// Otsu's threshold calls ink) and its paper (the median of the rest),
+// The cut midway between a grey page's ink (the darkest `ink_share` of
+// what Otsu's threshold calls ink) and its paper (the median of the rest),
 // lowered off a printed picture's dark flank where it falls on one.
-int ink_and_paper_cut(const GreyStats& stats);
+constexpr double kInkShare = 0.1;
+int ink_and_paper_cut(const GreyStats& stats, double ink_share = kInkShare);
+
+// A soft page's ink where the blur paled it least. Its darkest tenth are
+// the strokes' centres, which a heavy blur pales (a blur of 2.5 pixels
+// leaves a stroke of 4 at little more than half the ink's darkness), and
+// midway between them and the paper the strokes come out a pixel fatter a
+// side, an "S" filled out to a "$"; the crossings and bends of strokes keep
+// nearly the printed grey, and they are about the darkest thirtieth. Thin
+// strokes (a mono face's) cut there break, and a soft page that reads
+// poorly at the first midway is cut at this one too, the better reading
+// kept. A page first cut otherwise (under uneven light, below a picture)
+// may owe its darkest greys to a shadow or the picture, and is not.
+constexpr double kSoftInkShare = 0.03;
 
 // What a page that holds ink but gave no text line is said to be.
 constexpr const char* kInkWithoutText = "the page holds ink, but no line of text was found in it";

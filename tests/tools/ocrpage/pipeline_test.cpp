@@ -486,3 +486,60 @@ TEST(OcrpagePipeline, TwinsOnAPageOfFlatterFillers)
         EXPECT_EQ(o_and_0, want) << size << " " << share << " " << bold << "\n" << r.text;
     }
 }
+
+namespace {
+
+// Ink (grey 0) on white blurred as a lens blurs it: Gaussian, `sigma`
+// pixels, one direction after the other.
+Greymap gaussian_blurred(const Bitmap& page, double sigma)
+{
+    const int reach = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> weights;
+    for (int d = -reach; d <= reach; ++d) weights.push_back(std::exp(-d * d / (2 * sigma * sigma)));
+    const int w = static_cast<int>(page.width), h = static_cast<int>(page.height);
+    std::vector<double> across(page.width * page.height), down(across.size());
+    const auto pass = [&](const auto& at, std::vector<double>* out, bool rows) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double sum = 0, total = 0;
+                for (int d = -reach; d <= reach; ++d) {
+                    const int xx = rows ? x + d : x, yy = rows ? y : y + d;
+                    if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+                    sum += weights[static_cast<size_t>(d + reach)] * at(xx, yy);
+                    total += weights[static_cast<size_t>(d + reach)];
+                }
+                (*out)[static_cast<size_t>(y * w + x)] = sum / total;
+            }
+    };
+    pass([&](int x, int y) { return page.ink(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) ? 0.0 : 255.0; },
+         &across, true);
+    pass([&](int x, int y) { return across[static_cast<size_t>(y * w + x)]; }, &down, false);
+    Greymap grey(page.width, page.height);
+    for (size_t i = 0; i < down.size(); ++i) grey.grey[i] = static_cast<uint8_t>(std::lround(down[i]));
+    return grey;
+}
+
+}  // namespace
+
+// A page blurred past its strokes' width: their centres pale to little more
+// than half the ink, and a cut midway between them and the paper fills the
+// openings of "S", "8" and "O" until they read as "$", "&" and "D". Cut
+// midway between the paper and the ink where the blur paled it least, the
+// strokes keep their width, and the "$" and "&" printed stay what they are.
+TEST(OcrpagePipeline, HeavyBlurCutWhereItsStrokesKeepTheirWidth)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text =
+        U"REF D96RDO 1F7N-SCSSP 06NOV26 SEAT 38E\n"
+        U"REF IF5E14 I59I-B5O8K 08DEC26 GATE S8\n"
+        U"FLIGHT TT5216 SOS 88 OSLO 5S8O BOSS\n"
+        U"PAID $1250 & $38 TO R&D OF S&S\n";
+    const Bitmap page = render(text, 42);
+    for (double sigma : {2.0, 2.5, 2.8}) {
+        PageImage image;
+        image.grey_source = true;
+        image.grey = gaussian_blurred(page, sigma);
+        const Read r = read_image(image);
+        EXPECT_LE(cer(r.text, text), 0.5) << sigma << "\n" << r.text;
+    }
+}
