@@ -121,20 +121,23 @@ bool is_bar(const PageReading& reading, const PageLine& line)
 // portrait's lower rim on a card, under a threshold of local light): a line
 // of marks, but for two characters at most and one in three, with
 // something that no reference came near among them. A rule of dashes reads
-// as dashes, each well.
+// as dashes, each well. Of the letters, those the layout cut out of wider
+// ink (the rim's grain read as "g", "x") count only for the one in three:
+// among so many marks they are the rim's pieces, not a word's.
 constexpr uint32_t kMostRimLetters = 2;
 
 bool ragged_marks(const PageReading& reading, const PageLine& line)
 {
     if (line.char_count < kLeastBarPieces) return false;
-    uint32_t letters = 0;
+    uint32_t letters = 0, whole_letters = 0;
     bool far = false;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const CharReading& r = reading.chars[line.first_char + i];
         far = far || nothing_near(r);
         letters += reads_as_text(r);
+        whole_letters += reads_as_text(r) && !reading.layout.chars[line.first_char + i].split;
     }
-    return far && letters <= kMostRimLetters && letters * kMostBarLetters <= line.char_count;
+    return far && whole_letters <= kMostRimLetters && letters * kMostBarLetters <= line.char_count;
 }
 
 // A line of no more than a few small marks and nothing else is a copy's
