@@ -158,6 +158,17 @@ bool only_specks(const PageLayout& layout, const PageLine& line, double text_hei
     return line.char_count <= kMostSpecksInARow || (lowest - highest) * 3 > text_height;
 }
 
+// A line of one character that no reference came near, but that is no
+// mark the reader failed (rejected, it keeps its reject mark), is a
+// speck of a picture's grain or a scan's that the layout found alone: a
+// word or a number of one character reads as its character.
+bool lone_stray(const PageReading& reading, const PageLine& line)
+{
+    if (line.char_count != 1) return false;
+    const CharReading& r = reading.chars[line.first_char];
+    return r.how != HowFound::rejected && nothing_near(r);
+}
+
 // The box of the tallest piece of ink of a character.
 Box tallest_piece(const PageLayout& layout, const PageChar& c)
 {
@@ -248,7 +259,7 @@ void mark_noise(PageReading* reading, const std::vector<double>& heights)
         const PageLine& line = layout.lines[l];
         const double period_box = l < reading->lines.size() ? periods_box(periods, reading->lines[l]) : 0;
         const bool bar = is_bar(*reading, line) || only_specks(layout, line, heights[l]) ||
-                         ragged_marks(*reading, line);
+                         ragged_marks(*reading, line) || lone_stray(*reading, line);
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
             const Box& b = layout.chars[line.first_char + i].box;

@@ -89,6 +89,32 @@ TEST(BarLines, ARimsGrainCutIntoLettersIsNoText)
     }
 }
 
+// A speck of a picture's grain as tall as a letter, found alone on a line.
+TEST(BarLines, ALoneCharacterThatNothingCameNearIsNoText)
+{
+    const struct {
+        const char* what;
+        char piece;
+        bool rejected;
+        bool noise;
+    } cases[] = {
+        {"nothing came near", '?', false, true},
+        {"a letter came near", 'w', false, false},
+        {"rejected: its reject mark stays", '?', true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageReading reading = cut_line(std::string(1, c.piece), "o");
+        if (c.rejected) reading.chars[0].how = HowFound::rejected;
+        mark_noise(&reading, {kHeight});
+        EXPECT_EQ(reading.chars[0].noise, c.noise);
+    }
+    // Beside another character it is read as it came.
+    PageReading two = cut_line("w?", "oo");
+    mark_noise(&two, {kHeight});
+    EXPECT_FALSE(two.chars[1].noise);
+}
+
 // A row of small marks read as quotes and periods, each a blank from the
 // next, their bottoms `drops` rows below the row's top one.
 PageReading row_of_marks(const std::vector<int32_t>& drops)
