@@ -88,6 +88,8 @@ bool same_block(const PageLine& a, const PageLine& b)
 // A line whose two readings cost within this share of each other is no
 // evidence of its own face against its block's.
 constexpr double kCloseCosts = 0.25;
+constexpr double kBlockCosts = 0.4;
+constexpr size_t kWholeBlock = 5;
 
 }  // namespace
 
@@ -120,6 +122,22 @@ void keep_better_lines(PageReading* reading, const PageReading& other, uint8_t f
         } else if (below && in_block(l + 1, l + 2)) {
             if (take[l + 1] == take[l + 2]) decided[l] = take[l + 1];
         }
+    }
+    // Where every other line of a block of kWholeBlock lines or more goes
+    // one way, a line that the faces cover within kBlockCosts of each
+    // other goes with them: a card's fields are in one face.
+    for (size_t first = 0; first < n;) {
+        size_t end = first + 1;
+        while (end < n && in_block(end - 1, end)) ++end;
+        for (size_t l = first; l < end && end - first >= kWholeBlock; ++l) {
+            const double low = std::min(mine_cost[l], their_cost[l]), high = std::max(mine_cost[l], their_cost[l]);
+            if (high - low > kBlockCosts * high) continue;
+            size_t theirs = 0;
+            for (size_t k = first; k < end; ++k) theirs += k != l && take[k];
+            if (theirs == end - first - 1) decided[l] = true;
+            if (theirs == 0) decided[l] = false;
+        }
+        first = end;
     }
     for (size_t l = 0; l < n; ++l) {
         if (!decided[l]) continue;

@@ -90,4 +90,16 @@ TEST(LineFaces, ABlocksFirstOrLastLineGoesWithTheTwoNextToIt)
     EXPECT_EQ(page.fonts(), "1111" "1111" "1100" "1110");
 }
 
+TEST(LineFaces, ALineOfABlockWhoseOtherLinesAllAgreeGoesWithThem)
+{
+    // Blocks of five: the middle line's two readings 29 % apart, every
+    // other line far better read by the second font; so, but one other
+    // line read by the first; the middle line's readings 50 % apart.
+    static TwoReadings page({{20, 5}, {20, 5}, {10, 14}, {20, 5}, {20, 5},
+                             {20, 5}, {5, 20}, {10, 14}, {20, 5}, {20, 5},
+                             {20, 5}, {20, 5}, {10, 20}, {20, 5}, {20, 5}},
+                            5);
+    EXPECT_EQ(page.fonts(), "11111" "10011" "11011");
+}
+
 }  // namespace
