@@ -600,6 +600,39 @@ bool is_graphic(const Component& c, int32_t ink_height)
     return c.box.height() > 4 * ink_height;
 }
 
+// A mark within another component's box (the dot of a zero inside its
+// ring) is weighed as a speck against that component's height, not the
+// page's: on a card whose zone's larger print is most of the ink, the dot
+// of a field's small zero went as a speck and the zero read as an "O".
+// The marks so kept join `kept` (in component order); `marks` keeps those
+// still specks.
+void keep_enclosed_marks(const PageInk& ink, std::vector<uint32_t>* marks, std::vector<uint32_t>* kept)
+{
+    if (marks->empty() || kept->empty()) return;
+    std::vector<uint32_t> by_left = *kept;
+    std::sort(by_left.begin(), by_left.end(),
+              [&](uint32_t a, uint32_t b) { return ink.components[a].box.x0 < ink.components[b].box.x0; });
+    int32_t widest = 0;
+    for (uint32_t k : by_left) widest = std::max(widest, ink.components[k].box.width());
+    std::vector<uint32_t> specks;
+    const size_t before = kept->size();
+    for (uint32_t m : *marks) {
+        const Box& b = ink.components[m].box;
+        // The boxes that can hold it begin at most `widest` columns left of it.
+        auto it = std::lower_bound(by_left.begin(), by_left.end(), b.x0 - widest,
+                                   [&](uint32_t k, int32_t x) { return ink.components[k].box.x0 < x; });
+        bool inside = false;
+        for (; it != by_left.end() && ink.components[*it].box.x0 <= b.x0 && !inside; ++it) {
+            const Box& e = ink.components[*it].box;
+            inside = e.x1 >= b.x1 && e.y0 <= b.y0 && e.y1 >= b.y1 && !is_speck(ink.components[m], e.height());
+        }
+        if (inside) kept->push_back(m);
+        else specks.push_back(m);
+    }
+    if (kept->size() != before) std::sort(kept->begin(), kept->end());
+    *marks = std::move(specks);
+}
+
 void layout_page(const Bitmap& page, PageLayout* layout, const PageInk* found)
 {
     if (found == &layout->ink) {
@@ -620,17 +653,24 @@ void layout_page(const Bitmap& page, PageLayout* layout, const PageInk* found)
     const PageInk& ink = layout->ink;
     layout->ink_height = weighted_median_height(ink, page.width, page.height);
 
-    std::vector<uint32_t> kept;
+    std::vector<uint32_t> kept, enclosed;
     for (uint32_t i = 0; i < ink.components.size(); ++i) {
         if (is_speck(ink.components[i], layout->ink_height)) {
-            ++layout->specks;
-            layout->speck_components.push_back(i);
+            if (ink.components[i].pixels > 2) {
+                enclosed.push_back(i);
+            } else {
+                ++layout->specks;
+                layout->speck_components.push_back(i);
+            }
         } else if (is_graphic(ink.components[i], layout->ink_height)) {
             ++layout->graphics;
         } else {
             kept.push_back(i);
         }
     }
+    keep_enclosed_marks(ink, &enclosed, &kept);
+    layout->specks += static_cast<uint32_t>(enclosed.size());
+    layout->speck_components.insert(layout->speck_components.end(), enclosed.begin(), enclosed.end());
     std::vector<std::vector<uint32_t>> rows = group_rows(ink, kept);
     join_thin_lines(ink, &rows);
     split_bridged_rows(ink, layout->ink_height, &rows, &layout->graphics);

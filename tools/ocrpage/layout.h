@@ -4,7 +4,9 @@
 //   1. 8-connected components on runs (components.h).
 //   2. Specks far smaller than the text are dropped: up to two pixels, or at
 //      most a twelfth of the typical component's height across, or with at
-//      most a hundredth of the ink of a square that high.
+//      most a hundredth of the ink of a square that high; a mark within
+//      another component's box (the dot of a zero) is weighed against that
+//      component's height instead.
 //      Components more than four times as tall as the typical one (frames,
 //      vertical rules, pictures) are no text and are left out too.
 //   3. Components whose rows overlap form a line; a line much thinner than

@@ -88,6 +88,8 @@ bool same_block(const PageLine& a, const PageLine& b)
 // A line whose two readings cost within this share of each other is no
 // evidence of its own face against its block's.
 constexpr double kCloseCosts = 0.25;
+constexpr double kBlockCosts = 0.4;
+constexpr size_t kWholeBlock = 5;
 
 }  // namespace
 
@@ -105,14 +107,37 @@ void keep_better_lines(PageReading* reading, const PageReading& other, uint8_t f
         take[l] = their_cost[l] < mine_cost[l];
     }
     // A line of small print that either face covers about as well goes
-    // with its block: the lines above and below it, when they agree.
+    // with its block: the lines above and below it, when they agree; at
+    // the block's first or last line, the two lines next to it there.
     std::vector<bool> decided = take;
-    for (size_t l = 1; l + 1 < n; ++l) {
+    const auto in_block = [&](size_t a, size_t b) { return b < n && same_block(layout.lines[a], layout.lines[b]); };
+    for (size_t l = 0; l < n; ++l) {
         const double low = std::min(mine_cost[l], their_cost[l]), high = std::max(mine_cost[l], their_cost[l]);
         if (high - low > kCloseCosts * high) continue;
-        if (!same_block(layout.lines[l - 1], layout.lines[l]) || !same_block(layout.lines[l], layout.lines[l + 1]))
-            continue;
-        if (take[l - 1] == take[l + 1]) decided[l] = take[l - 1];
+        const bool above = l > 0 && in_block(l - 1, l), below = in_block(l, l + 1);
+        if (above && below) {
+            if (take[l - 1] == take[l + 1]) decided[l] = take[l - 1];
+        } else if (above && l > 1 && in_block(l - 2, l - 1)) {
+            if (take[l - 2] == take[l - 1]) decided[l] = take[l - 1];
+        } else if (below && in_block(l + 1, l + 2)) {
+            if (take[l + 1] == take[l + 2]) decided[l] = take[l + 1];
+        }
+    }
+    // Where every other line of a block of kWholeBlock lines or more goes
+    // one way, a line that the faces cover within kBlockCosts of each
+    // other goes with them: a card's fields are in one face.
+    for (size_t first = 0; first < n;) {
+        size_t end = first + 1;
+        while (end < n && in_block(end - 1, end)) ++end;
+        for (size_t l = first; l < end && end - first >= kWholeBlock; ++l) {
+            const double low = std::min(mine_cost[l], their_cost[l]), high = std::max(mine_cost[l], their_cost[l]);
+            if (high - low > kBlockCosts * high) continue;
+            size_t theirs = 0;
+            for (size_t k = first; k < end; ++k) theirs += k != l && take[k];
+            if (theirs == end - first - 1) decided[l] = true;
+            if (theirs == 0) decided[l] = false;
+        }
+        first = end;
     }
     for (size_t l = 0; l < n; ++l) {
         if (!decided[l]) continue;

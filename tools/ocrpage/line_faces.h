@@ -11,7 +11,9 @@
 // every line that it reads better: a lower sum of the characters' total
 // errors (both sides, each up to 100) and of 100 for each odd turn in its
 // words (odd_turns_in_word); a line that both cover about as well goes
-// with its block's lines above and below when they agree.
+// with its block's lines above and below when they agree (at a block's
+// first or last line, the two next to it), and one covered less alike
+// with all the other lines of a block of five or more when they agree.
 void keep_better_lines(PageReading* reading, const PageReading& other, uint8_t font);
 
 // The turns within a word that no text of small letters holds: a digit

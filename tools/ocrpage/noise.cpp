@@ -132,20 +132,23 @@ bool is_bar(const PageReading& reading, const PageLine& line)
 // portrait's lower rim on a card, under a threshold of local light): a line
 // of marks, but for two characters at most and one in three, with
 // something that no reference came near among them. A rule of dashes reads
-// as dashes, each well.
+// as dashes, each well. Of the letters, those the layout cut out of wider
+// ink (the rim's grain read as "g", "x") count only for the one in three:
+// among so many marks they are the rim's pieces, not a word's.
 constexpr uint32_t kMostRimLetters = 2;
 
 bool ragged_marks(const PageReading& reading, const PageLine& line)
 {
     if (line.char_count < kLeastBarPieces) return false;
-    uint32_t letters = 0;
+    uint32_t letters = 0, whole_letters = 0;
     bool far = false;
     for (uint32_t i = 0; i < line.char_count; ++i) {
         const CharReading& r = reading.chars[line.first_char + i];
         far = far || nothing_near(r);
         letters += reads_as_text(r);
+        whole_letters += reads_as_text(r) && !reading.layout.chars[line.first_char + i].split;
     }
-    return far && letters <= kMostRimLetters && letters * kMostBarLetters <= line.char_count;
+    return far && whole_letters <= kMostRimLetters && letters * kMostBarLetters <= line.char_count;
 }
 
 // A cluster of marks far out at either end of a line, each under two
@@ -192,6 +195,17 @@ bool only_specks(const PageLayout& layout, const PageLine& line, double text_hei
         lowest = std::max(lowest, b.y1);
     }
     return line.char_count <= kMostSpecksInARow || (lowest - highest) * 3 > text_height;
+}
+
+// A line of one character that no reference came near, but that is no
+// mark the reader failed (rejected, it keeps its reject mark), is a
+// speck of a picture's grain or a scan's that the layout found alone: a
+// word or a number of one character reads as its character.
+bool lone_stray(const PageReading& reading, const PageLine& line)
+{
+    if (line.char_count != 1) return false;
+    const CharReading& r = reading.chars[line.first_char];
+    return r.how != HowFound::rejected && nothing_near(r);
 }
 
 // The box of the tallest piece of ink of a character.
@@ -284,7 +298,7 @@ void mark_noise(PageReading* reading, const std::vector<double>& heights)
         const PageLine& line = layout.lines[l];
         const double period_box = l < reading->lines.size() ? periods_box(periods, reading->lines[l]) : 0;
         const bool bar = is_bar(*reading, line) || only_specks(layout, line, heights[l]) ||
-                         ragged_marks(*reading, line);
+                         ragged_marks(*reading, line) || lone_stray(*reading, line);
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
             const Box& b = layout.chars[line.first_char + i].box;

@@ -19,6 +19,7 @@
 #include "tools/ocrpage/mrz.h"
 #include "tools/ocrpage/noise.h"
 #include "tools/ocrpage/scale.h"
+#include "tools/ocrpage/twin_depth.h"
 #include "tools/ocrpage/twin_shape.h"
 #include "tools/ocrpage/twins.h"
 
@@ -416,6 +417,8 @@ constexpr double kFitSlack = 0.5;
 // between them by their height on the page, as the line's other characters
 // (or the page's, when the line's cannot) tell what each reference's height
 // comes to there.
+// Twins that differ at the foot only are decided first, by their depth under
+// the baseline (twin_depth.h).
 
 // A line of digits framed at the capitals' scale can read whole as the
 // capitals they pass for ("8805" as "BB05"), every character accepted, and
@@ -451,7 +454,7 @@ void read_off_scale_lines_at_the_pages(const FontGeometry& font, const ReadOptio
     }
 }
 
-void decide_twins(PageReading* reading, const std::vector<double>& heights)
+void decide_twins(PageReading* reading, const std::vector<double>& heights, int32_t baseline_row)
 {
     const PageLayout& layout = reading->layout;
     std::vector<HeightPoints> sums;
@@ -472,12 +475,14 @@ void decide_twins(PageReading* reading, const std::vector<double>& heights)
             (!(fit.rows_per_font_pixel > 0) ||
              std::sqrt(sums[l].mean_square_miss(page_fit)) <= std::sqrt(sums[l].mean_square_miss(fit)) + kFitSlack))
             fit = page_fit;
-        if (!(fit.rows_per_font_pixel > 0)) continue;
+        const DepthFit depth = line_depth_fit(reading, line, baseline_row);
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
             if (r.how == HowFound::rejected) continue;
-            const double height = page_height(layout, layout.chars[line.first_char + i], r.scale);
-            const uint16_t slot = twin_by_height(&reading->twins, r.record, height, fit);
+            const PageChar& c = layout.chars[line.first_char + i];
+            const double height = page_height(layout, c, r.scale);
+            uint16_t slot = foot_twin_by_depth(reading, line, i, depth, baseline_row);
+            if (fit.rows_per_font_pixel > 0) slot = twin_by_height(&reading->twins, slot, height, fit);
             r.height_place = static_cast<float>(twin_place(&reading->twins, slot, height, fit, &r.height_twin));
             if (slot == r.record) continue;
             take_reference(&r, slot);
@@ -812,7 +817,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     read_off_scale_lines_at_the_pages(font, options, reading);
     decide_dots(reading, font.baseline_row, options.reject_above);
     decide_broken(reading, font.baseline_row, options.reject_above);
-    decide_twins(reading, heights);
+    decide_twins(reading, heights, font.baseline_row);
     decide_twins_by_shape(reading);
     decide_by_pieces(reading, font);
     decide_look_alikes(reading, font);

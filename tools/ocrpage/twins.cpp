@@ -9,12 +9,9 @@
 #include "tools/ocrpage/char_kinds.h"
 #include "tools/ocrpage/reading_font.h"
 #include "tools/ocrpage/recognize_frame.h"
+#include "tools/ocrpage/twin_depth.h"
 
 namespace {
-
-// A twin must differ by this much somewhere for proportions to tell: a
-// pixel is within what resampling and the scan's stroke weight move.
-constexpr int kTellingDifference = 2;
 
 // Variants stand for one character and are meant to look alike.
 bool variants(const ReferenceRecord& a, const ReferenceRecord& b)
@@ -75,6 +72,7 @@ uint16_t twin_by_height(TwinTable* table, uint16_t slot, double height, const He
     uint16_t best = slot;
     double best_miss = std::abs(height - own);
     for (uint8_t i = 0; i < n; ++i) {
+        if (foot_twins(ocr_record(slot), ocr_record(twins[i]))) continue;  // twin_by_depth tells them
         const double other = fit.predict(ocr_record(twins[i]));
         const double miss = std::abs(height - other);
         if (miss < best_miss && (best != slot || best_miss - miss > 0.25 * std::abs(other - own)))

@@ -14,6 +14,10 @@
 #include "ocr/font.h"
 #include "tools/ocrpage/reading_font.h"
 
+// A twin must differ by this much somewhere for proportions to tell: a
+// pixel is within what resampling and the scan's stroke weight move.
+constexpr int kTellingDifference = 2;
+
 struct TwinTable {
     static constexpr int kMostTwins = 4;
     bool known[kWholeSlots] = {};
@@ -46,6 +50,7 @@ struct HeightFit {
 // Of the reference in `slot` and its twins, the one whose predicted height
 // on the page is nearest a character `height` rows tall: `slot` itself
 // unless another is nearer by a quarter of the rows that tell them apart.
+// Foot twins (twin_depth.h) are left to their depth.
 uint16_t twin_by_height(TwinTable* table, uint16_t slot, double height, const HeightFit& fit);
 
 // Where a character `height` rows tall stands between the height predicted

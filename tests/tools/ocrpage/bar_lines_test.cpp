@@ -16,8 +16,9 @@ constexpr int32_t kAdvance = 20;
 
 // One line of pieces, each cut out of one run of ink: "w" a letter that its
 // reference came near, "." a mark that came near, "?" a piece that came
-// near nothing.
-PageReading cut_line(const std::string& pieces)
+// near nothing. `whole`, when given, marks with "o" the pieces that are
+// ink of their own, not cut out of a run.
+PageReading cut_line(const std::string& pieces, const std::string& whole = "")
 {
     PageReading reading;
     PageLine line;
@@ -30,7 +31,7 @@ PageReading cut_line(const std::string& pieces)
     for (size_t i = 0; i < pieces.size(); ++i) {
         PageChar c;
         c.box = {static_cast<int32_t>(i) * kAdvance, 0, static_cast<int32_t>(i + 1) * kAdvance, kHeight};
-        c.split = true;
+        c.split = i >= whole.size() || whole[i] != 'o';
         reading.layout.chars.push_back(c);
         CharReading r;
         r.record = 0;
@@ -63,6 +64,55 @@ TEST(BarLines, ACutLineIsTextWhileItsPiecesComeNearLetters)
         mark_noise(&reading, {kHeight});
         for (const CharReading& r : reading.chars) EXPECT_EQ(r.noise, c.bar);
     }
+}
+
+// A portrait's lower rim broken by the cut into specks, with a few runs
+// of grain that the layout cut apart and references came near as letters.
+TEST(BarLines, ARimsGrainCutIntoLettersIsNoText)
+{
+    const struct {
+        const char* pieces;
+        const char* whole;
+        bool rim;
+    } cases[] = {
+        {"gx...?.......aB", "...oooooooooo..", true},   // the fault: four letters, all cut pieces
+        {"gx...?.......aB", "o..oooooooooo..", true},   // one of them whole
+        {"gx...?.......aB", "oo.oooooooooooo", false},  // whole letters: text among its marks
+        {"gx...........aB", "...oooooooooo..", false},  // everything came near something
+        {"gxwww?....waaaB", "...oooooooooo..", false},  // more than a letter in three
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pieces) + " " + c.whole);
+        PageReading reading = cut_line(c.pieces, c.whole);
+        mark_noise(&reading, {kHeight});
+        for (const CharReading& r : reading.chars) EXPECT_EQ(r.noise, c.rim);
+    }
+}
+
+// A speck of a picture's grain as tall as a letter, found alone on a line.
+TEST(BarLines, ALoneCharacterThatNothingCameNearIsNoText)
+{
+    const struct {
+        const char* what;
+        char piece;
+        bool rejected;
+        bool noise;
+    } cases[] = {
+        {"nothing came near", '?', false, true},
+        {"a letter came near", 'w', false, false},
+        {"rejected: its reject mark stays", '?', true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageReading reading = cut_line(std::string(1, c.piece), "o");
+        if (c.rejected) reading.chars[0].how = HowFound::rejected;
+        mark_noise(&reading, {kHeight});
+        EXPECT_EQ(reading.chars[0].noise, c.noise);
+    }
+    // Beside another character it is read as it came.
+    PageReading two = cut_line("w?", "oo");
+    mark_noise(&two, {kHeight});
+    EXPECT_FALSE(two.chars[1].noise);
 }
 
 // A row of small marks read as quotes and periods, each a blank from the

@@ -26,12 +26,12 @@ TEST(OddTurns, CountedOnlyInWordsOfSmallLetters)
             << std::string(c.word.begin(), c.word.end());
 }
 
-// Two readings of a page of three blocks of three lines each, every
+// Two readings of a page of blocks of `per_block` lines each, every
 // character's total given.
 struct TwoReadings {
     PageReading mine, theirs;
 
-    explicit TwoReadings(const std::vector<std::pair<uint16_t, uint16_t>>& totals)
+    explicit TwoReadings(const std::vector<std::pair<uint16_t, uint16_t>>& totals, size_t per_block = 3)
     {
         PageLayout& layout = mine.layout;
         for (size_t l = 0; l < totals.size(); ++l) {
@@ -39,7 +39,7 @@ struct TwoReadings {
             line.advance = 10;
             line.first_char = static_cast<uint32_t>(layout.chars.size());
             line.char_count = 4;
-            const int32_t top = static_cast<int32_t>(l) * 20 + static_cast<int32_t>(l / 3) * 60;
+            const int32_t top = static_cast<int32_t>(l) * 20 + static_cast<int32_t>(l / per_block) * 60;
             line.box = Box{50, top, 90, top + 14};
             for (uint32_t i = 0; i < line.char_count; ++i) {
                 PageChar c;
@@ -74,6 +74,32 @@ TEST(LineFaces, ALineCoveredAboutAsWellGoesWithItsBlock)
     // better by the first; block 3: the neighbours disagree.
     static TwoReadings page({{20, 5}, {10, 12}, {20, 5}, {20, 5}, {5, 20}, {20, 5}, {20, 5}, {10, 12}, {5, 20}});
     EXPECT_EQ(page.fonts(), "111101100");
+}
+
+TEST(LineFaces, ABlocksFirstOrLastLineGoesWithTheTwoNextToIt)
+{
+    // Blocks of four: the last line a little better read by the first
+    // font, the two above it far better by the second; the first line so,
+    // the two under it so; the last line so, the two above it disagreeing;
+    // the last line far better read by the first font.
+    static TwoReadings page({{20, 5}, {20, 5}, {20, 5}, {10, 12},
+                             {10, 12}, {20, 5}, {20, 5}, {20, 5},
+                             {20, 5}, {20, 5}, {5, 20}, {10, 12},
+                             {20, 5}, {20, 5}, {20, 5}, {5, 20}},
+                            4);
+    EXPECT_EQ(page.fonts(), "1111" "1111" "1100" "1110");
+}
+
+TEST(LineFaces, ALineOfABlockWhoseOtherLinesAllAgreeGoesWithThem)
+{
+    // Blocks of five: the middle line's two readings 29 % apart, every
+    // other line far better read by the second font; so, but one other
+    // line read by the first; the middle line's readings 50 % apart.
+    static TwoReadings page({{20, 5}, {20, 5}, {10, 14}, {20, 5}, {20, 5},
+                             {20, 5}, {5, 20}, {10, 14}, {20, 5}, {20, 5},
+                             {20, 5}, {20, 5}, {10, 20}, {20, 5}, {20, 5}},
+                            5);
+    EXPECT_EQ(page.fonts(), "11111" "10011" "11011");
 }
 
 }  // namespace
