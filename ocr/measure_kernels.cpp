@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ocr/engine.h"
+#include "ocr/position_total_avx2.h"
 
 namespace {
 
@@ -180,15 +181,7 @@ OCR_AVX2 Totals side_totals_of(SideParts parts)
 
 __attribute__((target("avx2"))) uint16_t total_avx2(PositionMove move, const Band& band)
 {
-    const __m256i nibble_bits = nibble_table(), low_nibble = _mm256_set1_epi8(0x0F);
-    const Cover c = cover(band);
-    const uint32_t* target = target_for(band, move) + c.base;
-    __m256i bytes = _mm256_setzero_si256();
-    for (int k = 0; k < c.count; ++k) {
-        const __m256i s = shift_lanes(band_rows(band, c, k), move.shift);
-        bytes = add_byte_counts(bytes, _mm256_andnot_si256(load_rows(target + 8 * k), s), nibble_bits, low_nibble);
-    }
-    return static_cast<uint16_t>(lane_sum(_mm256_sad_epu8(bytes, _mm256_setzero_si256())));
+    return position_total_avx2(move, band);
 }
 
 // A source register after one of the three moves, split into the low and

@@ -6,7 +6,9 @@
 
 #include "ocr/engine.h"
 #include "ocr/measure.h"
+#include "ocr/measure_kernels.h"
 #include "ocr/ocr.h"
+#include "ocr/position_total_avx2.h"
 
 namespace {
 
@@ -21,23 +23,80 @@ uint16_t first_slot(uint8_t start_code)
     return slot + 1;
 }
 
+// The search's measurement of a candidate at its position as the engine's
+// kernel counts it.
+struct EngineMeasure {
+    uint8_t position;
+    ErrorCount operator()(const ReferenceRecord& record, uint8_t abort_limit) const
+    {
+        return count_reference_errors(position, record, abort_limit);
+    }
+};
+
+// The same with AVX2, counted in the search's own loop (walk_avx2 takes it
+// in whole).
+struct Avx2Measure {
+    PositionMove move;
+    const uint32_t* dilated;
+    __attribute__((target("avx2"))) ErrorCount operator()(const ReferenceRecord& record, uint8_t abort_limit) const
+    {
+        return band_outcome(position_total_avx2(move, reference_band_against(record, dilated)), abort_limit);
+    }
+};
+
 // Measure one candidate; true when it was accepted. Its tried bit is set only
-// while it is measured and kept only when the search stops at it.
-bool try_candidate(uint16_t slot, uint8_t position)
+// while it is measured and kept only when the search stops at it: nothing
+// reads it in between, so it is written once, when the outcome is known.
+template <class Measure>
+__attribute__((always_inline)) inline bool try_candidate(uint16_t slot, const Measure& measure)
 {
     ReferenceRecord& record = ocr_record(slot);
     BestMatch& best = ocr.best;
-    record.flags |= kTriedBit;
     const uint8_t abort_limit = std::min(best.match_error, record.hi_error_abort);
-    const ErrorCount count = count_reference_errors(position, record, abort_limit);
+    const ErrorCount count = measure(record, abort_limit);
     if (!count.aborted && count.errors < best.match_error) {
         best.match_code = record.code;
         best.match_error = static_cast<uint8_t>(count.errors);
         best.match_record = slot;
-        if (count.errors < record.accept_limit) return true;
+        if (count.errors < record.accept_limit) {
+            record.flags |= kTriedBit;
+            return true;
+        }
     }
     record.flags &= static_cast<uint8_t>(~kTriedBit);
     return false;
+}
+
+// The walk from slot start; true with *record when a candidate was accepted.
+template <class Measure>
+__attribute__((always_inline)) inline bool walk(uint16_t start, uint8_t skip_tried, const Measure& measure,
+                                                uint16_t* record)
+{
+    const uint16_t sample_low = ocr.sample.zone_low;
+    const uint16_t sample_high = ocr.sample.zone_high;
+    for (uint16_t slot = start; slot < kWholeSlots; ++slot) {
+        ReferenceRecord& candidate = ocr_record(slot);
+        if (candidate.mark == kEndMark) break;
+        const bool preselected =
+            skip_tried == 0 ? zone_family_test(sample_low, sample_high, candidate.zone_low,
+                                               candidate.zone_high)
+                            : (candidate.flags & kTriedBit) == 0;
+        if (!preselected) {
+            candidate.flags &= static_cast<uint8_t>(~kTriedBit);
+            continue;
+        }
+        if (try_candidate(slot, measure)) {
+            *record = slot;
+            return true;
+        }
+    }
+    return false;
+}
+
+__attribute__((target("avx2"), flatten)) bool walk_avx2(uint16_t start, uint8_t skip_tried, uint8_t position,
+                                               uint16_t* record)
+{
+    return walk(start, skip_tried, Avx2Measure{position_move(position, kReferenceSide), ocr.sample.dilated}, record);
 }
 
 }  // namespace
@@ -68,24 +127,9 @@ bool ocr_recognize(uint8_t start_code, uint8_t skip_tried, uint8_t position,
     const uint16_t start = first_slot(start_code);
     if (start == kNoRecord) return false;
 
-    const uint16_t sample_low = ocr.sample.zone_low;
-    const uint16_t sample_high = ocr.sample.zone_high;
-    for (uint16_t slot = start; slot < kWholeSlots; ++slot) {
-        ReferenceRecord& candidate = ocr_record(slot);
-        if (candidate.mark == kEndMark) break;
-        const bool preselected =
-            skip_tried == 0 ? zone_family_test(sample_low, sample_high, candidate.zone_low,
-                                               candidate.zone_high)
-                            : (candidate.flags & kTriedBit) == 0;
-        if (!preselected) {
-            candidate.flags &= static_cast<uint8_t>(~kTriedBit);
-            continue;
-        }
-        if (try_candidate(slot, position)) {
-            *record = slot;
-            return true;
-        }
-    }
+    const bool accepted = ocr.kernel == Kernel::avx2 ? walk_avx2(start, skip_tried, position, record)
+                                                     : walk(start, skip_tried, EngineMeasure{position}, record);
+    if (accepted) return true;
     *record = ocr.best.match_record;
     return false;
 }
