@@ -40,7 +40,7 @@ struct Avx2Measure {
     const uint32_t* dilated;
     __attribute__((target("avx2"))) ErrorCount operator()(const ReferenceRecord& record, uint8_t abort_limit) const
     {
-        return band_outcome(position_total_avx2(move, reference_band_against(record, dilated)), abort_limit);
+        return band_outcome(masked_total_avx2(move, reference_band_against(record, dilated)), abort_limit);
     }
 };
 
@@ -93,10 +93,27 @@ __attribute__((always_inline)) inline bool walk(uint16_t start, uint8_t skip_tri
     return false;
 }
 
+// The same against the dilated sample moved once for the search.
+struct MovedAvx2Measure {
+    const uint32_t* moved;
+    __attribute__((target("avx2"))) ErrorCount operator()(const ReferenceRecord& record, uint8_t abort_limit) const
+    {
+        return band_outcome(moved_total_avx2(reference_band_against(record, moved), moved), abort_limit);
+    }
+};
+
+// Without the family test nearly every record is measured, and moving the
+// target once saves more than it costs; with it a few are, and the first of
+// them would wait for the moved rows' stores to reach the cache (read back
+// at other offsets than they were written, they cannot be forwarded).
 __attribute__((target("avx2"), flatten)) bool walk_avx2(uint16_t start, uint8_t skip_tried, uint8_t position,
-                                               uint16_t* record)
+                                                        uint16_t* record)
 {
-    return walk(start, skip_tried, Avx2Measure{position_move(position, kReferenceSide), ocr.sample.dilated}, record);
+    const PositionMove move = position_move(position, kReferenceSide);
+    if (skip_tried == 0) return walk(start, skip_tried, Avx2Measure{move, ocr.sample.dilated}, record);
+    alignas(32) uint32_t moved[32];
+    move_target(move, ocr.sample.dilated, moved);
+    return walk(start, skip_tried, MovedAvx2Measure{moved}, record);
 }
 
 }  // namespace
