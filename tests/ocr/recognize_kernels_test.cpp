@@ -60,8 +60,9 @@ struct Random {
 };
 
 // The realistic font with its limits spread so that searches accept, abort
-// and run to the end, and with some bands moved off their ink (rows with
-// ink outside the band must not count) or past the frame's last row.
+// and run to the end, with some bands moved off their ink (rows with ink
+// outside the band must not count) or past the frame's last row, and some
+// ink in the edge columns, which a shift pushes out of the frame.
 void install_font(Random& random)
 {
     ASSERT_TRUE(bench_font::install());
@@ -76,6 +77,9 @@ void install_font(Random& random)
             break;
         case 1:
             r.ink_height = static_cast<uint8_t>(r.ink_height > 3 ? r.ink_height - 3 : 0);
+            break;
+        case 2:
+            for (uint32_t& row : r.bitmap) row |= random.next() & 0x80000001u;
             break;
         default:
             break;
@@ -92,6 +96,9 @@ void sample_of(Random& random, uint32_t sample[32])
     for (int y = 0; y < 32; ++y) sample[y] = y >= down ? r.bitmap[y - down] << right : 0;
     for (int flips = static_cast<int>(random.next() % 12); flips > 0; --flips) {
         sample[random.next() % 32] ^= 1u << (random.next() % 32);
+    }
+    if (random.next() % 3 == 0) {
+        for (int y = 0; y < 32; ++y) sample[y] |= random.next() & 0x80000001u;
     }
 }
 
