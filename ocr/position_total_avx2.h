@@ -62,10 +62,10 @@ OCR_POSITION_AVX2 uint16_t position_total_avx2(PositionMove move, const Band& ba
     return position_avx2::window_total<3>(move, band, band.first < 8 ? band.first : 8);
 }
 
-// ---- The search's form ----------------------------------------------------
+// ---- The form against a moved target ----------------------------------------
 // The rows of the band taken by a masked load, its mask a variable shift of
 // the band's row bits: fewer operations than comparing row numbers, where
-// a search counts little else.
+// a search without the family test counts little else.
 
 namespace position_avx2 {
 
@@ -111,12 +111,6 @@ OCR_POSITION_AVX2 uint16_t masked_band_total(const Band& band, int shift, const 
 }
 
 }  // namespace position_avx2
-
-// position_total_avx2 with the band's rows taken by masked loads.
-OCR_POSITION_AVX2 uint16_t masked_total_avx2(PositionMove move, const Band& band)
-{
-    return position_avx2::masked_band_total(band, move.shift, band.target + 1 + move.row);  // target[r + 1] is row r
-}
 
 // ---- A search's target, moved once --------------------------------------
 // A search measures every record at the same position against the same

@@ -40,7 +40,7 @@ struct Avx2Measure {
     const uint32_t* dilated;
     __attribute__((target("avx2"))) ErrorCount operator()(const ReferenceRecord& record, uint8_t abort_limit) const
     {
-        return band_outcome(masked_total_avx2(move, reference_band_against(record, dilated)), abort_limit);
+        return band_outcome(position_total_avx2(move, reference_band_against(record, dilated)), abort_limit);
     }
 };
 
@@ -105,7 +105,8 @@ struct MovedAvx2Measure {
 // Without the family test nearly every record is measured, and moving the
 // target once saves more than it costs; with it a few are, and the first of
 // them would wait for the moved rows' stores to reach the cache (read back
-// at other offsets than they were written, they cannot be forwarded).
+// at other offsets than they were written, they cannot be forwarded): a
+// search that stops at the sample's own reference took a fifth longer.
 __attribute__((target("avx2"), flatten)) bool walk_avx2(uint16_t start, uint8_t skip_tried, uint8_t position,
                                                         uint16_t* record)
 {
