@@ -67,10 +67,13 @@ __attribute__((always_inline)) inline bool try_candidate(uint16_t slot, const Me
     return false;
 }
 
-// The walk from slot start; true with *record when a candidate was accepted.
-template <class Measure>
-__attribute__((always_inline)) inline bool walk(uint16_t start, uint8_t skip_tried, const Measure& measure,
-                                                uint16_t* record)
+// The walk from slot start, with the family test or passing over the tried
+// records; true with *record when a candidate was accepted. A loop of its
+// own for each: one loop for both, the choice taken anew at every record,
+// made the walk past the records that the family test rejects a quarter
+// slower.
+template <bool kFamilyTest, class Measure>
+__attribute__((always_inline)) inline bool walk(uint16_t start, const Measure& measure, uint16_t* record)
 {
     const uint16_t sample_low = ocr.sample.zone_low;
     const uint16_t sample_high = ocr.sample.zone_high;
@@ -78,9 +81,8 @@ __attribute__((always_inline)) inline bool walk(uint16_t start, uint8_t skip_tri
         ReferenceRecord& candidate = ocr_record(slot);
         if (candidate.mark == kEndMark) break;
         const bool preselected =
-            skip_tried == 0 ? zone_family_test(sample_low, sample_high, candidate.zone_low,
-                                               candidate.zone_high)
-                            : (candidate.flags & kTriedBit) == 0;
+            kFamilyTest ? zone_family_test(sample_low, sample_high, candidate.zone_low, candidate.zone_high)
+                        : (candidate.flags & kTriedBit) == 0;
         if (!preselected) {
             candidate.flags &= static_cast<uint8_t>(~kTriedBit);
             continue;
@@ -111,10 +113,10 @@ __attribute__((target("avx2"), flatten)) bool walk_avx2(uint16_t start, uint8_t 
                                                         uint16_t* record)
 {
     const PositionMove move = position_move(position, kReferenceSide);
-    if (skip_tried == 0) return walk(start, skip_tried, Avx2Measure{move, ocr.sample.dilated}, record);
+    if (skip_tried == 0) return walk<true>(start, Avx2Measure{move, ocr.sample.dilated}, record);
     alignas(32) uint32_t moved[32];
     move_target(move, ocr.sample.dilated, moved);
-    return walk(start, skip_tried, MovedAvx2Measure{moved}, record);
+    return walk<false>(start, MovedAvx2Measure{moved}, record);
 }
 
 }  // namespace
@@ -146,7 +148,8 @@ bool ocr_recognize(uint8_t start_code, uint8_t skip_tried, uint8_t position,
     if (start == kNoRecord) return false;
 
     const bool accepted = ocr.kernel == Kernel::avx2 ? walk_avx2(start, skip_tried, position, record)
-                                                     : walk(start, skip_tried, EngineMeasure{position}, record);
+                          : skip_tried == 0          ? walk<true>(start, EngineMeasure{position}, record)
+                                                     : walk<false>(start, EngineMeasure{position}, record);
     if (accepted) return true;
     *record = ocr.best.match_record;
     return false;
