@@ -44,6 +44,16 @@ struct Avx2Measure {
     }
 };
 
+// The same against the dilated sample moved once for the search
+// (move_target); the band's own target is not read.
+struct MovedAvx2Measure {
+    const uint32_t* moved;
+    __attribute__((target("avx2"))) ErrorCount operator()(const ReferenceRecord& record, uint8_t abort_limit) const
+    {
+        return band_outcome(moved_total_avx2(reference_band_against(record, moved), moved), abort_limit);
+    }
+};
+
 // Measure one candidate; true when it was accepted. Its tried bit is set only
 // while it is measured and kept only when the search stops at it: nothing
 // reads it in between, so it is written once, when the outcome is known.
@@ -94,15 +104,6 @@ __attribute__((always_inline)) inline bool walk(uint16_t start, const Measure& m
     }
     return false;
 }
-
-// The same against the dilated sample moved once for the search.
-struct MovedAvx2Measure {
-    const uint32_t* moved;
-    __attribute__((target("avx2"))) ErrorCount operator()(const ReferenceRecord& record, uint8_t abort_limit) const
-    {
-        return band_outcome(moved_total_avx2(reference_band_against(record, moved), moved), abort_limit);
-    }
-};
 
 // Without the family test nearly every record is measured, and moving the
 // target once saves more than it costs; with it a few are, and the first of
