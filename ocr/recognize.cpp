@@ -54,6 +54,18 @@ struct MovedAvx2Measure {
     }
 };
 
+// Clears the record's tried bit, writing only when it is set: the flags of
+// every record were written otherwise, and the next sample's look at the
+// search marks, reading them in words, waited for those byte writes to
+// reach the cache (a load cannot take its bytes from a narrower store),
+// which took longer than the search.
+inline void clear_tried_bit(ReferenceRecord& record)
+{
+    // Out of the loop's way: a branch taken at every record slowed the walk
+    // past the records that the family test rejects by a quarter.
+    if (__builtin_expect((record.flags & kTriedBit) != 0, 0)) record.flags &= static_cast<uint8_t>(~kTriedBit);
+}
+
 // Measure one candidate; true when it was accepted. Its tried bit is set only
 // while it is measured and kept only when the search stops at it: nothing
 // reads it in between, so it is written once, when the outcome is known.
@@ -73,7 +85,7 @@ __attribute__((always_inline)) inline bool try_candidate(uint16_t slot, const Me
             return true;
         }
     }
-    record.flags &= static_cast<uint8_t>(~kTriedBit);
+    clear_tried_bit(record);
     return false;
 }
 
@@ -94,7 +106,7 @@ __attribute__((always_inline)) inline bool walk(uint16_t start, const Measure& m
             kFamilyTest ? zone_family_test(sample_low, sample_high, candidate.zone_low, candidate.zone_high)
                         : (candidate.flags & kTriedBit) == 0;
         if (!preselected) {
-            candidate.flags &= static_cast<uint8_t>(~kTriedBit);
+            clear_tried_bit(candidate);
             continue;
         }
         if (try_candidate(slot, measure)) {
