@@ -57,8 +57,7 @@ struct MovedAvx2Measure {
 // Clears the record's tried bit, writing only when it is set: the flags of
 // every record were written otherwise, and the next sample's look at the
 // search marks, reading them in words, waited for those byte writes to
-// reach the cache (a load cannot take its bytes from a narrower store),
-// which took longer than the search.
+// reach the cache (a load cannot take its bytes from a narrower store).
 inline void clear_tried_bit(ReferenceRecord& record)
 {
     // Out of the loop's way: a branch taken at every record slowed the walk
