@@ -82,8 +82,7 @@ bool compare(uint8_t code, uint8_t side, uint16_t mask, uint16_t* record, bool* 
 //      frame is measured on the rows of it that lie inside.
 Band reference_band(const ReferenceRecord& record)
 {
-    Band band{record.bitmap, static_cast<uint8_t>(record.top_offset / 4), record.ink_height, ocr.sample.dilated};
-    return clipped(band);
+    return reference_band_against(record, ocr.sample.dilated);
 }
 
 // Measures one position (0-8) on a side.

@@ -23,6 +23,15 @@ struct ErrorCount {
 // ink_height rows, clipped to the frame, against the dilated sample.
 Band reference_band(const ReferenceRecord& record);
 
+// reference_band against the target `dilated`, inline for the search.
+inline Band reference_band_against(const ReferenceRecord& record, const uint32_t* dilated)
+{
+    const unsigned top = record.top_offset / 4u;
+    const uint8_t first = static_cast<uint8_t>(top < 32 ? top : 32);
+    const uint8_t room = static_cast<uint8_t>(32 - first);
+    return {record.bitmap, first, record.ink_height < room ? record.ink_height : room, dilated};
+}
+
 // The errors of the band at one position (0-8), or aborted when they reach
 // abort_limit (and are not 0). PositionErrors are left alone. A position
 // above 8 measures nothing and reports aborted.

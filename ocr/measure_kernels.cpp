@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ocr/engine.h"
+#include "ocr/position_total_avx2.h"
 
 namespace {
 
@@ -118,24 +119,10 @@ OCR_AVX2 __m256i band_rows(const Band& band, Cover c, int k)
     return _mm256_and_si256(_mm256_andnot_si256(before, inside), load_rows(band.source + c.base + 8 * k));
 }
 
-OCR_AVX2 __m256i shift_lanes(__m256i rows, int shift)
-{
-    return shift > 0 ? _mm256_slli_epi32(rows, 1) : shift < 0 ? _mm256_srli_epi32(rows, 1) : rows;
-}
-
 OCR_AVX2 __m256i nibble_table()
 {
     return _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4,
                             0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
-}
-
-// Adds the set bits of each byte of bits, from the two nibbles, to bytes.
-OCR_AVX2 __m256i add_byte_counts(__m256i bytes, __m256i bits, __m256i nibble_bits, __m256i low_nibble)
-{
-    const __m256i lo = _mm256_and_si256(bits, low_nibble);
-    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(bits, 4), low_nibble);
-    bytes = _mm256_add_epi8(bytes, _mm256_shuffle_epi8(nibble_bits, lo));
-    return _mm256_add_epi8(bytes, _mm256_shuffle_epi8(nibble_bits, hi));
 }
 
 OCR_AVX2 uint64_t lane_sum(__m256i lanes)
@@ -180,15 +167,7 @@ OCR_AVX2 Totals side_totals_of(SideParts parts)
 
 __attribute__((target("avx2"))) uint16_t total_avx2(PositionMove move, const Band& band)
 {
-    const __m256i nibble_bits = nibble_table(), low_nibble = _mm256_set1_epi8(0x0F);
-    const Cover c = cover(band);
-    const uint32_t* target = target_for(band, move) + c.base;
-    __m256i bytes = _mm256_setzero_si256();
-    for (int k = 0; k < c.count; ++k) {
-        const __m256i s = shift_lanes(band_rows(band, c, k), move.shift);
-        bytes = add_byte_counts(bytes, _mm256_andnot_si256(load_rows(target + 8 * k), s), nibble_bits, low_nibble);
-    }
-    return static_cast<uint16_t>(lane_sum(_mm256_sad_epu8(bytes, _mm256_setzero_si256())));
+    return position_total_avx2(move, band);
 }
 
 // A source register after one of the three moves, split into the low and
