@@ -30,6 +30,7 @@
 #include "tools/ocrpage/score.h"
 #include "tools/ocrpage/score_report.h"
 #include "tools/ocrpage/text_output.h"
+#include "tools/ocrpage/working_memory.h"
 
 namespace {
 
@@ -338,6 +339,7 @@ int main(int argc, char** argv)
         return learn_mode(o, argv[optind]);
     }
     if (operands != 2) return usage_error("expected FONT and PAGE");
+    keep_heap_on_a_huge_page();
     // A gate without a score would pass everything.
     if (o.max_cer >= 0 && o.truth.empty()) return usage_error("--max-cer needs --truth");
     return read_mode(o, argv[optind], argv[optind + 1]);
