@@ -137,12 +137,12 @@ void derive_pass(uint8_t r_code, ReferenceRecord& r, const Candidates& c, bool* 
 
 // A reference's rows as the reference of a pair (its band, against the
 // sample's dilation) and as the sample (loaded from its bitmap, every row).
-void row_inks_of(const ReferenceRecord& r, RowInk* as_reference, RowInk* as_sample)
+void ink_counts_of_reference(const ReferenceRecord& r, InkCounts* as_reference, InkCounts* as_sample)
 {
     uint32_t dilated[34];
     dilate_rows(r.bitmap, 32, dilated);
-    *as_reference = row_ink_of(r.bitmap, static_cast<uint8_t>(r.top_offset / 4), r.ink_height, dilated);
-    *as_sample = row_ink_of(r.bitmap, 0, 32, dilated);
+    *as_reference = ink_counts_of(r.bitmap, static_cast<uint8_t>(r.top_offset / 4), r.ink_height, dilated);
+    *as_sample = ink_counts_of(r.bitmap, 0, 32, dilated);
 }
 
 // Every reference's pass at once. A pair's error is the same whichever of
@@ -165,8 +165,8 @@ void derive_all_passes(const Candidates& c, bool* search_reset)
     // A pair whose floor reaches the highest accept limit leaves both
     // limits as they are (a lowest error at or above it gives that limit),
     // and is not measured.
-    static RowInk as_reference[kWholeSlots], as_sample[kWholeSlots];
-    for (int i = 0; i < c.count; ++i) row_inks_of(ocr_record(c.slot[i]), &as_reference[i], &as_sample[i]);
+    static InkCounts as_reference[kWholeSlots], as_sample[kWholeSlots];
+    for (int i = 0; i < c.count; ++i) ink_counts_of_reference(ocr_record(c.slot[i]), &as_reference[i], &as_sample[i]);
     int last_r = -1, last_u = -1;
     // Each candidate is loaded once, and measured against the references
     // before it.
@@ -180,7 +180,7 @@ void derive_all_passes(const Candidates& c, bool* search_reset)
             // candidate it is measured with.
             if (j > last_r || (j == last_r && i > last_u)) last_r = j, last_u = i;
             if (i > last_r || (i == last_r && j > last_u)) last_r = i, last_u = j;
-            if (pair_error_floor(as_reference[i], as_sample[j]) >= kHighestAccept) continue;
+            if (pair_error_floor_reaches(as_reference[i], as_sample[j], kHighestAccept)) continue;
             if (!loaded) load_candidate(u, search_reset);
             loaded = true;
             const uint8_t e = measure_pair(c.code[i]);

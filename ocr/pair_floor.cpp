@@ -1,23 +1,69 @@
-// The floor under a pair's error from its rows' ink counts.
+// The floor under a pair's error from its rows' and columns' ink counts.
 #include "ocr/pair_floor.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-RowInk row_ink_of(const uint32_t rows[32], uint8_t first, uint8_t count, const uint32_t dilated[34])
+// Built for the baseline x86-64, std::popcount is a call into the
+// compiler's runtime: built twice, with the popcount instruction and
+// without, the loader picks the one the processor can run.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define OCR_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define OCR_POPCOUNT_CLONES
+#endif
+
+namespace {
+
+// Byte b of kSpread[v] is bit b of v: eight columns' counts grow a byte
+// each with one addition.
+constexpr std::array<uint64_t, 256> kSpread = [] {
+    std::array<uint64_t, 256> spread{};
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned b = 0; b < 8; ++b) spread[v] |= uint64_t{(v >> b) & 1} << (8 * b);
+    return spread;
+}();
+
+// Adds a row's pixels to the counts of its columns, eight to a word (at
+// most 34 rows: no byte overflows).
+void add_columns(uint32_t row, uint64_t columns[4])
 {
-    RowInk ink{};
+    for (int k = 0; k < 4; ++k) columns[k] += kSpread[(row >> (8 * k)) & 0xFF];
+}
+
+void store_columns(const uint64_t columns[4], uint8_t* to)
+{
+    for (int k = 0; k < 4; ++k)
+        for (int b = 0; b < 8; ++b) to[8 * k + b] = static_cast<uint8_t>(columns[k] >> (8 * b));
+}
+
+}  // namespace
+
+OCR_POPCOUNT_CLONES InkCounts ink_counts_of(const uint32_t rows[32], uint8_t first, uint8_t count,
+                                            const uint32_t dilated[34])
+{
+    InkCounts ink{};
     const unsigned end = std::min(32u, unsigned{first} + count);
+    uint64_t columns[4] = {};
     for (unsigned r = first; r < end; ++r) {
         const uint32_t row = rows[r];
         const int fewest = std::min({std::popcount(row), std::popcount(row >> 1), std::popcount(row << 1)});
-        ink.source[r] = static_cast<uint8_t>(fewest);
+        ink.source_rows[r] = static_cast<uint8_t>(fewest);
+        add_columns(row, columns);
     }
-    for (unsigned r = 0; r < 34; ++r) ink.target[r] = static_cast<uint8_t>(std::popcount(dilated[r]));
+    store_columns(columns, ink.source_columns);
+    uint64_t dilated_columns[4] = {};
+    for (unsigned r = 0; r < 34; ++r) {
+        ink.target_rows[r] = static_cast<uint8_t>(std::popcount(dilated[r]));
+        add_columns(dilated[r], dilated_columns);
+    }
+    store_columns(dilated_columns, ink.target_columns + 1);
+    ink.target_columns[0] = ink.target_columns[33] = 255;
     return ink;
 }
 
@@ -25,7 +71,7 @@ namespace {
 
 #if defined(__SSE2__)
 // The least over the three displacements of the source's excess over the
-// target, summed over the rows.
+// target it meets, summed over the 32 counts.
 unsigned least_excess(const uint8_t source[32], const uint8_t target[48])
 {
     const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(source));
@@ -48,17 +94,32 @@ unsigned least_excess(const uint8_t source[32], const uint8_t target[48])
     unsigned least = ~0u;
     for (int shift = 0; shift < 3; ++shift) {
         unsigned sum = 0;
-        for (int r = 0; r < 32; ++r) sum += source[r] > target[r + shift] ? source[r] - target[r + shift] : 0;
+        for (int i = 0; i < 32; ++i) sum += source[i] > target[i + shift] ? source[i] - target[i + shift] : 0;
         least = std::min(least, sum);
     }
     return least;
 }
 #endif
 
+// One side's floor: its band's pixels outside the other's dilation.
+unsigned side_floor(const InkCounts& source, const InkCounts& target)
+{
+    return std::max(least_excess(source.source_rows, target.target_rows),
+                    least_excess(source.source_columns, target.target_columns));
+}
+
 }  // namespace
 
-uint16_t pair_error_floor(const RowInk& reference, const RowInk& sample)
+uint16_t pair_error_floor(const InkCounts& reference, const InkCounts& sample)
 {
-    const unsigned floor = least_excess(reference.source, sample.target) + least_excess(sample.source, reference.target);
+    const unsigned floor = side_floor(reference, sample) + side_floor(sample, reference);
     return static_cast<uint16_t>(std::min(floor, unsigned{kFloorCap}));
+}
+
+bool pair_error_floor_reaches(const InkCounts& reference, const InkCounts& sample, unsigned limit)
+{
+    // The rows alone tell for most pairs far apart.
+    const unsigned rows = least_excess(reference.source_rows, sample.target_rows) +
+                          least_excess(sample.source_rows, reference.target_rows);
+    return std::min(rows, unsigned{kFloorCap}) >= limit || pair_error_floor(reference, sample) >= limit;
 }

@@ -71,18 +71,18 @@ void install_random_font(std::mt19937* random, int count)
     ocr_derive_features(kAllReferences);
 }
 
-RowInk as_reference(const ReferenceRecord& r)
+InkCounts as_reference(const ReferenceRecord& r)
 {
     uint32_t dilated[34];
     dilate_rows(r.bitmap, 32, dilated);
-    return row_ink_of(r.bitmap, static_cast<uint8_t>(r.top_offset / 4), r.ink_height, dilated);
+    return ink_counts_of(r.bitmap, static_cast<uint8_t>(r.top_offset / 4), r.ink_height, dilated);
 }
 
-RowInk as_sample(const ReferenceRecord& r)
+InkCounts as_sample(const ReferenceRecord& r)
 {
     uint32_t dilated[34];
     dilate_rows(r.bitmap, 32, dilated);
-    return row_ink_of(r.bitmap, 0, 32, dilated);
+    return ink_counts_of(r.bitmap, 0, 32, dilated);
 }
 
 // Every ordered pair of the font in the engine: the floor at most the error
@@ -95,9 +95,12 @@ void expect_floors_below_errors(const std::string& what)
     for (uint16_t r = 0; r < n; ++r) {
         if (ocr_find_reference(ocr_record(r).code) != r) continue;
         for (uint16_t u = 0; u < n; ++u) {
-            const uint16_t floor = pair_error_floor(as_reference(ocr_record(r)), as_sample(ocr_record(u)));
+            const InkCounts reference = as_reference(ocr_record(r)), sample = as_sample(ocr_record(u));
+            const uint16_t floor = pair_error_floor(reference, sample);
             const PairError e = pair_error(u, r);
             ASSERT_LE(floor, e.total) << what << ": reference " << r << ", sample " << u;
+            for (unsigned limit : {0u, 1u, 6u, 25u, 253u, 254u})
+                ASSERT_EQ(pair_error_floor_reaches(reference, sample, limit), floor >= limit) << what << ", limit " << limit;
             ++pairs;
         }
     }
