@@ -135,14 +135,21 @@ void derive_pass(uint8_t r_code, ReferenceRecord& r, const Candidates& c, bool* 
     finish_limits(r, lowest, saved_abort);
 }
 
-// A reference's rows as the reference of a pair (its band, against the
-// sample's dilation) and as the sample (loaded from its bitmap, every row).
-void ink_counts_of_reference(const ReferenceRecord& r, InkCounts* as_reference, InkCounts* as_sample)
+// A reference's ink counts as the reference of a pair (its band, against
+// the sample's dilation) and as the sample (loaded from its bitmap, every
+// row).
+InkCounts reference_ink_counts(const ReferenceRecord& r)
 {
     uint32_t dilated[34];
     dilate_rows(r.bitmap, 32, dilated);
-    *as_reference = ink_counts_of(r.bitmap, static_cast<uint8_t>(r.top_offset / 4), r.ink_height, dilated);
-    *as_sample = ink_counts_of(r.bitmap, 0, 32, dilated);
+    return ink_counts_of(r.bitmap, static_cast<uint8_t>(r.top_offset / 4), r.ink_height, dilated);
+}
+
+InkCounts sample_ink_counts(const ReferenceRecord& r)
+{
+    uint32_t dilated[34];
+    dilate_rows(r.bitmap, 32, dilated);
+    return ink_counts_of(r.bitmap, 0, 32, dilated);
 }
 
 // Every reference's pass at once. A pair's error is the same whichever of
@@ -165,13 +172,14 @@ void derive_all_passes(const Candidates& c, bool* search_reset)
     // A pair whose floor reaches the highest accept limit leaves both
     // limits as they are (a lowest error at or above it gives that limit),
     // and is not measured.
-    static InkCounts as_reference[kWholeSlots], as_sample[kWholeSlots];
-    for (int i = 0; i < c.count; ++i) ink_counts_of_reference(ocr_record(c.slot[i]), &as_reference[i], &as_sample[i]);
+    static InkCounts as_reference[kWholeSlots];
+    for (int i = 0; i < c.count; ++i) as_reference[i] = reference_ink_counts(ocr_record(c.slot[i]));
     int last_r = -1, last_u = -1;
     // Each candidate is loaded once, and measured against the references
     // before it.
     for (int j = 1; j < c.count; ++j) {
         const ReferenceRecord& u = ocr_record(c.slot[j]);
+        const InkCounts as_sample = sample_ink_counts(u);
         bool loaded = false;
         for (int i = 0; i < j; ++i) {
             const ReferenceRecord& r = ocr_record(c.slot[i]);
@@ -180,7 +188,7 @@ void derive_all_passes(const Candidates& c, bool* search_reset)
             // candidate it is measured with.
             if (j > last_r || (j == last_r && i > last_u)) last_r = j, last_u = i;
             if (i > last_r || (i == last_r && j > last_u)) last_r = i, last_u = j;
-            if (pair_error_floor_reaches(as_reference[i], as_sample[j], kHighestAccept)) continue;
+            if (pair_error_floor_reaches(as_reference[i], as_sample, kHighestAccept)) continue;
             if (!loaded) load_candidate(u, search_reset);
             loaded = true;
             const uint8_t e = measure_pair(c.code[i]);

@@ -72,7 +72,7 @@ namespace {
 #if defined(__SSE2__)
 // The least over the three displacements of the source's excess over the
 // target it meets, summed over the 32 counts.
-unsigned least_excess(const uint8_t source[32], const uint8_t target[48])
+unsigned least_excess(const uint8_t source[32], const uint8_t target[34])
 {
     const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(source));
     const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(source + 16));
@@ -89,7 +89,7 @@ unsigned least_excess(const uint8_t source[32], const uint8_t target[48])
     return least;
 }
 #else
-unsigned least_excess(const uint8_t source[32], const uint8_t target[48])
+unsigned least_excess(const uint8_t source[32], const uint8_t target[34])
 {
     unsigned least = ~0u;
     for (int shift = 0; shift < 3; ++shift) {

@@ -16,13 +16,12 @@ struct InkCounts {
     alignas(16) uint8_t source_rows[32];
     // The band's pixels in each column, frame columns 0 to 31.
     alignas(16) uint8_t source_columns[32];
-    // The dilated rows' pixels, frame rows -1 to 32 at index r + 1; the
-    // rest 0.
-    alignas(16) uint8_t target_rows[48];
+    // The dilated rows' pixels, frame rows -1 to 32 at index r + 1.
+    uint8_t target_rows[34];
     // The dilated columns' pixels, frame columns 0 to 31 at index c + 1;
     // 255 at columns -1 and 32, where a pixel shifted out of the frame is
     // no error.
-    alignas(16) uint8_t target_columns[48];
+    uint8_t target_columns[34];
 };
 
 // The ink counts of 32 frame rows measured on rows first to
