@@ -13,6 +13,7 @@
 
 #include "ocr/font.h"
 #include "tools/ocrpage/reading_font.h"
+#include "tools/ocrpage/reference_floors.h"
 
 struct TwinTable {
     static constexpr int kMostTwins = 4;
@@ -20,6 +21,7 @@ struct TwinTable {
     uint8_t count[kWholeSlots] = {};
     uint16_t twin[kWholeSlots][kMostTwins] = {};
     ReferenceInks inks;
+    SampleCounts samples;
 };
 
 // Forgets every twin found: the font in the engine has changed.
