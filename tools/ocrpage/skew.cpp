@@ -145,7 +145,7 @@ public:
     // with the angle, and its most lies closer to the lines' angle than a
     // pixel at a line's end, where whole counts would leave a page of a few
     // short lines a plateau.
-    void sharpness(const double* degrees, size_t n_angles, double* sums)
+    __attribute__((target_clones("avx2", "default"))) void sharpness(const double* degrees, size_t n_angles, double* sums)
     {
         const size_t n = b_.x.size();
         const double* const x = b_.x.data();
@@ -155,6 +155,7 @@ public:
             const double s = std::sin(degrees[lane] * kDegree), c = std::cos(degrees[lane] * kDegree);
             uint32_t* const bin = bin_.data() + lane * n;
             float* const share = share_.data() + lane * n;
+            uint32_t low = UINT32_MAX, high = 0;
             for (size_t i = 0; i < n; ++i) {
                 // p lies within reach of offset_ and is never negative: the
                 // signed conversion, which the vector units have, cuts it
@@ -163,7 +164,9 @@ public:
                 const int32_t row = static_cast<int32_t>(p);
                 bin[i] = base[i] + static_cast<uint32_t>(row) + static_cast<uint32_t>(lane * lane_rows_);
                 share[i] = static_cast<float>(p - row);
+                low = std::min(low, bin[i]), high = std::max(high, bin[i]);
             }
+            low_[lane] = low, high_[lane] = high;
         }
         if (n_angles == kLanes) {
             add_up<kLanes>(sums);
@@ -198,8 +201,24 @@ private:
             }
         }
         for (size_t lane = 0; lane < kCount; ++lane) {
-            for (size_t i = 0; i < n; ++i) count[bin[lane][i]] = count[bin[lane][i] + 1] = 0;
+            clear(first + lane);
             sums[lane] = sum[lane];
+        }
+    }
+
+    // A lane's counts back to zero: the rows its bottoms reached, in one
+    // sweep where they span at most sixteen rows a bottom (a few
+    // kilobytes), else one by one.
+    void clear(size_t lane)
+    {
+        const size_t n = b_.x.size();
+        float* const count = counts_.data();
+        const uint32_t* const bin = bin_.data() + lane * n;
+        if (n == 0) return;
+        if (high_[lane] - low_[lane] < 16 * n) {
+            std::fill(count + low_[lane], count + high_[lane] + 2, 0.0f);
+        } else {
+            for (size_t i = 0; i < n; ++i) count[bin[i]] = count[bin[i] + 1] = 0;
         }
     }
 
@@ -228,6 +247,7 @@ private:
     std::vector<uint32_t> base_;    // each bottom's class's first row
     std::vector<uint32_t> bin_;     // a lane's row above each bottom
     std::vector<float> share_;      // its share of the row below
+    uint32_t low_[kLanes] = {}, high_[kLanes] = {};  // the rows each lane's bottoms reach above
 };
 
 // The sharpness at every angle of `degrees`, kLanes at a time.
