@@ -8,6 +8,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+#include "ocr/ocr.h"
 
 // Built for the baseline x86-64, std::popcount is a call into the
 // compiler's runtime: built twice, with the popcount instruction and
@@ -116,8 +121,47 @@ uint16_t pair_error_floor(const InkCounts& reference, const InkCounts& sample)
     return static_cast<uint16_t>(std::min(floor, unsigned{kFloorCap}));
 }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define OCR_FLOOR_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// least_excess with the 32 counts in one register.
+OCR_FLOOR_AVX2 unsigned least_excess_avx2(const uint8_t source[32], const uint8_t target[34])
+{
+    const __m256i counts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+    unsigned least = ~0u;
+    for (int shift = 0; shift < 3; ++shift) {
+        const __m256i met = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + shift));
+        const __m256i excess = _mm256_sad_epu8(_mm256_subs_epu8(counts, met), _mm256_setzero_si256());
+        const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(excess), _mm256_extracti128_si256(excess, 1));
+        const unsigned sum = static_cast<unsigned>(_mm_cvtsi128_si32(halves)) +
+                             static_cast<unsigned>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(halves, halves)));
+        least = std::min(least, sum);
+    }
+    return least;
+}
+
+__attribute__((target("avx2"))) bool floor_reaches_avx2(const InkCounts& reference, const InkCounts& sample,
+                                                          unsigned limit)
+{
+    const unsigned reference_rows = least_excess_avx2(reference.source_rows, sample.target_rows);
+    const unsigned sample_rows = least_excess_avx2(sample.source_rows, reference.target_rows);
+    if (std::min(reference_rows + sample_rows, unsigned{kFloorCap}) >= limit) return true;
+    const unsigned floor =
+        std::max(reference_rows, least_excess_avx2(reference.source_columns, sample.target_columns)) +
+        std::max(sample_rows, least_excess_avx2(sample.source_columns, reference.target_columns));
+    return std::min(floor, unsigned{kFloorCap}) >= limit;
+}
+#endif
+
+}  // namespace
+
 bool pair_error_floor_reaches(const InkCounts& reference, const InkCounts& sample, unsigned limit)
 {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (ocr.kernel >= Kernel::avx2) return floor_reaches_avx2(reference, sample, limit);
+#endif
     // The rows alone tell for most pairs far apart.
     const unsigned rows = least_excess(reference.source_rows, sample.target_rows) +
                           least_excess(sample.source_rows, reference.target_rows);
