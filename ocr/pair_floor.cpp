@@ -14,14 +14,6 @@
 
 #include "ocr/ocr.h"
 
-// Built for the baseline x86-64, std::popcount is a call into the
-// compiler's runtime: built twice, with the popcount instruction and
-// without, the loader picks the one the processor can run.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define OCR_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
-#else
-#define OCR_POPCOUNT_CLONES
-#endif
 
 namespace {
 
@@ -49,8 +41,10 @@ void store_columns(const uint64_t columns[4], uint8_t* to)
 
 }  // namespace
 
-OCR_POPCOUNT_CLONES InkCounts ink_counts_of(const uint32_t rows[32], uint8_t first, uint8_t count,
-                                            const uint32_t dilated[34])
+namespace {
+
+[[gnu::always_inline]] inline InkCounts counts_here(const uint32_t rows[32], uint8_t first, uint8_t count,
+                                                     const uint32_t dilated[34])
 {
     InkCounts ink{};
     const unsigned end = std::min(32u, unsigned{first} + count);
@@ -70,6 +64,27 @@ OCR_POPCOUNT_CLONES InkCounts ink_counts_of(const uint32_t rows[32], uint8_t fir
     store_columns(dilated_columns, ink.target_columns + 1);
     ink.target_columns[0] = ink.target_columns[33] = 255;
     return ink;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Built for the baseline x86-64, std::popcount is a call into the
+// compiler's runtime; built with the popcount instruction too, and chosen
+// by the engine's kernel (not by the loader, which would cost every start).
+__attribute__((target("popcnt"))) InkCounts counts_popcnt(const uint32_t rows[32], uint8_t first, uint8_t count,
+                                                          const uint32_t dilated[34])
+{
+    return counts_here(rows, first, count, dilated);
+}
+#endif
+
+}  // namespace
+
+InkCounts ink_counts_of(const uint32_t rows[32], uint8_t first, uint8_t count, const uint32_t dilated[34])
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (ocr.kernel >= Kernel::popcnt) return counts_popcnt(rows, first, count, dilated);
+#endif
+    return counts_here(rows, first, count, dilated);
 }
 
 namespace {

@@ -145,7 +145,26 @@ public:
     // with the angle, and its most lies closer to the lines' angle than a
     // pixel at a line's end, where whole counts would leave a page of a few
     // short lines a plateau.
-    __attribute__((target_clones("avx2", "default"))) void sharpness(const double* degrees, size_t n_angles, double* sums)
+    void sharpness(const double* degrees, size_t n_angles, double* sums)
+    {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+        // Chosen here, not by the loader: a function the loader resolves
+        // costs every start of the program, reading or not.
+        if (__builtin_cpu_supports("avx2")) return sharpness_avx2(degrees, n_angles, sums);
+#endif
+        sharpness_here(degrees, n_angles, sums);
+    }
+
+private:
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    // Built for AVX2 too, without fused multiply-add: the same sums.
+    __attribute__((target("avx2"))) void sharpness_avx2(const double* degrees, size_t n_angles, double* sums)
+    {
+        sharpness_here(degrees, n_angles, sums);
+    }
+#endif
+
+    [[gnu::always_inline]] inline void sharpness_here(const double* degrees, size_t n_angles, double* sums)
     {
         const size_t n = b_.x.size();
         const double* const x = b_.x.data();
@@ -175,11 +194,10 @@ public:
         }
     }
 
-private:
     // The counts of kCount lanes from `first`, bottom after bottom, each
     // lane's sum in its own order; the counts cleared after.
     template <size_t kCount>
-    void add_up(double* sums, size_t first = 0)
+    [[gnu::always_inline]] inline void add_up(double* sums, size_t first = 0)
     {
         const size_t n = b_.x.size();
         float* const count = counts_.data();
@@ -209,7 +227,7 @@ private:
     // A lane's counts back to zero: the rows its bottoms reached, in one
     // sweep where they span at most sixteen rows a bottom (a few
     // kilobytes), else one by one.
-    void clear(size_t lane)
+    [[gnu::always_inline]] inline void clear(size_t lane)
     {
         const size_t n = b_.x.size();
         float* const count = counts_.data();
