@@ -8,6 +8,17 @@
 #include <cstdint>
 #include <cstdlib>
 
+// A sanitizer's allocator is not the C library's, and would take the block
+// below the huge page for a leak: the heap is left as it is there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OCRPAGE_SANITIZED_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define OCRPAGE_SANITIZED_HEAP 1
+#endif
+
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
@@ -16,13 +27,11 @@ constexpr size_t kHugePage = size_t{2} << 20;
 // only after a mapped block was freed.
 constexpr size_t kLargestFromHeap = size_t{64} << 20;
 
-}  // namespace
-
-void keep_heap_on_a_huge_page()
+[[maybe_unused]] void place_heap_on_a_huge_page()
 {
     if (mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestFromHeap)) == 0) return;
-    // Memory freed at the heap's top stays there for the next page's
-    // vectors, whose pages are then already in.
+    // Memory freed at the heap's top stays there for the next vectors,
+    // whose pages are then already in.
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(kLargestFromHeap));
     // The heap grows past the huge page at once, so that the kernel finds
     // all of it within the heap when it is first touched.
@@ -38,4 +47,13 @@ void keep_heap_on_a_huge_page()
     constexpr size_t kHeader = 16;
     if (huge - next > kHeader && std::malloc(huge - next - kHeader) == nullptr) return;
     madvise(reinterpret_cast<void*>(huge), kHugePage, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+void keep_heap_on_a_huge_page()
+{
+#if !defined(OCRPAGE_SANITIZED_HEAP)
+    place_heap_on_a_huge_page();
+#endif
 }
