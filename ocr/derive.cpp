@@ -8,6 +8,7 @@
 #include "ocr/engine.h"
 #include "ocr/measure.h"
 #include "ocr/ocr.h"
+#include "ocr/pair_floor.h"
 #include "ocr/pair_sides.h"
 #include "ocr/sample.h"
 
@@ -134,6 +135,23 @@ void derive_pass(uint8_t r_code, ReferenceRecord& r, const Candidates& c, bool* 
     finish_limits(r, lowest, saved_abort);
 }
 
+// A reference's ink counts as the reference of a pair (its band, against
+// the sample's dilation) and as the sample (loaded from its bitmap, every
+// row).
+InkCounts reference_ink_counts(const ReferenceRecord& r)
+{
+    uint32_t dilated[34];
+    dilate_rows(r.bitmap, 32, dilated);
+    return ink_counts_of(r.bitmap, static_cast<uint8_t>(r.top_offset / 4), r.ink_height, dilated);
+}
+
+InkCounts sample_ink_counts(const ReferenceRecord& r)
+{
+    uint32_t dilated[34];
+    dilate_rows(r.bitmap, 32, dilated);
+    return ink_counts_of(r.bitmap, 0, 32, dilated);
+}
+
 // Every reference's pass at once. A pair's error is the same whichever of
 // the two is the reference (each side counts one bitmap's pixels against
 // the other's dilation, at displacements that mirror each other), so each
@@ -151,24 +169,31 @@ void derive_all_passes(const Candidates& c, bool* search_reset)
         r.hi_error_abort = kPassAbortLimit;
         lowest[i] = 255;
     }
+    // A pair whose floor reaches the highest accept limit leaves both
+    // limits as they are (a lowest error at or above it gives that limit),
+    // and is not measured.
+    static InkCounts as_reference[kWholeSlots];
+    for (int i = 0; i < c.count; ++i) as_reference[i] = reference_ink_counts(ocr_record(c.slot[i]));
     int last_r = -1, last_u = -1;
     // Each candidate is loaded once, and measured against the references
     // before it.
     for (int j = 1; j < c.count; ++j) {
         const ReferenceRecord& u = ocr_record(c.slot[j]);
+        const InkCounts as_sample = sample_ink_counts(u);
         bool loaded = false;
         for (int i = 0; i < j; ++i) {
             const ReferenceRecord& r = ocr_record(c.slot[i]);
             if (variants(c.code[i], r, c.code[j], u)) continue;
+            // The passes' last pair: the last reference's against the last
+            // candidate it is measured with.
+            if (j > last_r || (j == last_r && i > last_u)) last_r = j, last_u = i;
+            if (i > last_r || (i == last_r && j > last_u)) last_r = i, last_u = j;
+            if (pair_error_floor_reaches(as_reference[i], as_sample, kHighestAccept)) continue;
             if (!loaded) load_candidate(u, search_reset);
             loaded = true;
             const uint8_t e = measure_pair(c.code[i]);
             lowest[i] = std::min(lowest[i], e);
             lowest[j] = std::min(lowest[j], e);
-            // The passes' last pair: the last reference's against the last
-            // candidate it is measured with.
-            if (j > last_r || (j == last_r && i > last_u)) last_r = j, last_u = i;
-            if (i > last_r || (i == last_r && j > last_u)) last_r = i, last_u = j;
         }
     }
     if (last_r >= 0) {

@@ -21,18 +21,20 @@ struct FrameMemo {
     static constexpr uint32_t kPlaces = 512;
     static constexpr uint32_t kRooms = 256;
     static constexpr uint32_t kMostInkBytes = 320;
+    // Zero throughout, so that a memo in static storage is set up before
+    // the program starts and costs no memory until a room is used.
     struct Kept {
-        uint32_t width, height;
-        double scale;
-        int32_t below, baseline_row;
-        uint8_t bits[kMostInkBytes];
+        uint32_t width = 0, height = 0;
+        double scale = 0;
+        int32_t below = 0, baseline_row = 0;
+        uint8_t bits[kMostInkBytes] = {};
         // The frame and, once read, its reading, as bytes: the rooms are
         // left unwritten until used, so that a memo never read costs no
         // memory.
-        alignas(SampleFrame) unsigned char frame[sizeof(SampleFrame)];
-        bool read;
-        int32_t reject_above;
-        alignas(CharReading) unsigned char reading[sizeof(CharReading)];
+        alignas(SampleFrame) unsigned char frame[sizeof(SampleFrame)] = {};
+        bool read = false;
+        int32_t reject_above = 0;
+        alignas(CharReading) unsigned char reading[sizeof(CharReading)] = {};
     };
     uint16_t room_at[kPlaces] = {};  // 1 + the room of the place, or 0
     uint32_t rooms_taken = 0;

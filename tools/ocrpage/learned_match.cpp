@@ -18,7 +18,7 @@ LearnedMatch match_learned_font(const Bitmap& page, const std::u32string& truth)
     learned = ocr.font;
     FontGeometry geometry;
     std::string error;
-    static PageReading reading;
+    constinit static PageReading reading;
     reading = PageReading{};
     if (prepare_loaded_font({}, &geometry, &error)) {
         read_page(page, geometry, ReadOptions{}, &reading);

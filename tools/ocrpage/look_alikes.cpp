@@ -42,6 +42,7 @@ void find_look_alikes(LookAlikeTable* table, uint16_t slot)
     table->same_drawing[slot] = kNoRecord;
     const ReferenceRecord& a = ocr_record(slot);
     const int ink_a = reference_ink_of(&table->inks, slot);
+    const InkCounts counts_a = reference_counts_of(slot);
     const BestMatch saved = ocr.best;
     int totals[LookAlikeTable::kMostLookAlikes] = {};
     for (uint16_t o = 0; o < ocr.record_count; ++o) {
@@ -52,6 +53,7 @@ void find_look_alikes(LookAlikeTable* table, uint16_t slot)
         // them would cost a pair each.
         const int ink_b = reference_ink_of(&table->inks, o);
         if (std::abs(ink_a - ink_b) * 4 > std::max(ink_a, ink_b)) continue;
+        if (pair_total_above(counts_a, sample_counts_of(&table->samples, o), kLookAlikeTotal)) continue;
         ocr_load_sample(reinterpret_cast<const uint8_t*>(b.bitmap), 0, 32, kFrameSide, 4);
         ocr.best.match_error = 0xFF;
         const int total = pair_total(slot);

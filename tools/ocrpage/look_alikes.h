@@ -12,6 +12,7 @@
 
 #include "ocr/font.h"
 #include "tools/ocrpage/reading_font.h"
+#include "tools/ocrpage/reference_floors.h"
 #include "tools/ocrpage/sample_frame.h"
 
 struct LookAlikeTable {
@@ -21,6 +22,7 @@ struct LookAlikeTable {
     uint16_t other[kWholeSlots][kMostLookAlikes] = {};
     uint16_t same_drawing[kWholeSlots] = {};  // see same_drawing_of
     ReferenceInks inks;
+    SampleCounts samples;
 };
 
 // Forgets every look-alike found: the font in the engine has changed.

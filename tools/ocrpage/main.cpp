@@ -30,6 +30,7 @@
 #include "tools/ocrpage/score.h"
 #include "tools/ocrpage/score_report.h"
 #include "tools/ocrpage/text_output.h"
+#include "tools/ocrpage/working_memory.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ struct Options {
 int read_mode(const Options& o, const std::string& font_path, const std::string& page_path)
 {
     std::string error;
-    static PageImage image;
+    constinit static PageImage image;
     if (!read_page_image(page_path, ImageRows::detect, &image, nullptr, nullptr, &error)) return fail(error);
     std::u32string truth;
     if (!o.truth.empty() && !read_text_file(o.truth, &truth, &error)) return fail(error);
@@ -193,7 +194,7 @@ int read_mode(const Options& o, const std::string& font_path, const std::string&
     std::vector<FontUsed> fonts{{font_path, {}}};
     for (const std::string& f : o.also) fonts.push_back({f, {}});
     if (fonts.size() > 255) return fail("too many fonts");
-    static PageReading reading;
+    constinit static PageReading reading;
     PipelineOptions po;
     po.read.reject_above = o.reject_above;
     po.codes = o.codes.empty() && o.mrz ? mrz_codes() : o.codes;
@@ -253,7 +254,7 @@ int learn_mode(const Options& o, const std::string& page_path)
     std::string error;
     std::u32string truth;
     if (!read_text_file(o.learn, &truth, &error)) return fail(error);
-    static PageImage image;
+    constinit static PageImage image;
     if (!read_page_image(page_path, ImageRows::detect, &image, nullptr, nullptr, &error)) return fail(error);
     const Bitmap page = prepared_page(image, o.threshold);
     LearnReport report;
@@ -338,6 +339,7 @@ int main(int argc, char** argv)
         return learn_mode(o, argv[optind]);
     }
     if (operands != 2) return usage_error("expected FONT and PAGE");
+    keep_heap_on_a_huge_page();
     // A gate without a score would pass everything.
     if (o.max_cer >= 0 && o.truth.empty()) return usage_error("--max-cer needs --truth");
     return read_mode(o, argv[optind], argv[optind + 1]);

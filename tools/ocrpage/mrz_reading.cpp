@@ -5,6 +5,7 @@
 
 #include "ocr/ocr.h"
 #include "tools/ocrpage/recognize_frame.h"
+#include "tools/ocrpage/reference_floors.h"
 #include "tools/ocrpage/sample_frame.h"
 #include "tools/ocrpage/text_output.h"
 
@@ -20,12 +21,20 @@ std::vector<MrzPair> font_confusable_pairs()
 {
     std::vector<MrzPair> pairs;
     const BestMatch saved = ocr.best;
+    // Each letter's counts as the sample, counted once.
+    InkCounts letters[26];
+    for (uint8_t letter = 'A'; letter <= 'Z'; ++letter) {
+        const uint16_t l = ocr_find_reference(letter);
+        if (l != kNoRecord) letters[letter - 'A'] = sample_counts_of(l);
+    }
     for (uint8_t digit = '0'; digit <= '9'; ++digit) {
         const uint16_t d = ocr_find_reference(digit);
         if (d == kNoRecord) continue;
+        const InkCounts counts = reference_counts_of(d);
         for (uint8_t letter = 'A'; letter <= 'Z'; ++letter) {
             const uint16_t l = ocr_find_reference(letter);
             if (l == kNoRecord) continue;
+            if (pair_total_above(counts, letters[letter - 'A'], kConfusablePairTotal)) continue;
             ocr_load_sample(reinterpret_cast<const uint8_t*>(ocr_record(l).bitmap), 0, 32, kFrameSide, 4);
             ocr.best.match_error = 0xFF;
             if (pair_total(d) <= kConfusablePairTotal) pairs.push_back({char32_t{digit}, char32_t{letter}});

@@ -159,7 +159,7 @@ RegionShape shape_of(const PageReading& reading, const ZoneRegion& region)
 std::vector<MrzDocument> zones_of(const Bitmap& cut, const FontGeometry& geometry, const ReadOptions& options,
                                   size_t first_line)
 {
-    static PageReading zone, scratch;
+    constinit static PageReading zone, scratch;
     read_page(cut, geometry, options, &zone);
     read_again_with_own_cut(cut, options, geometry, &zone, &scratch);
     const std::vector<std::vector<bool>> doubtful = doubtful_characters(zone);

@@ -59,7 +59,7 @@ bool read_with_fonts(const Bitmap& page, std::vector<FontUsed>* fonts, const Pip
                      std::vector<PreparedFont>* prepared, PageReading* reading, std::vector<SecondPass>* passes,
                      PageInk* found, std::string* error)
 {
-    static PageReading other, scratch;
+    constinit static PageReading other, scratch;
     passes->clear();
     for (size_t i = 0; i < fonts->size(); ++i) {
         FontUsed& font = (*fonts)[i];
@@ -327,7 +327,7 @@ struct Level {
 Bitmap level_cut(const PageImage& image, const Cut& cut, const GreyStats& stats, Level* level, PageNotes* notes,
                  PageInk** found = nullptr)
 {
-    static PageInk ink;
+    constinit static PageInk ink;
     if (found != nullptr) *found = nullptr;
     notes->binarization = image.grey_source ? cut.name : "bilevel";
     notes->threshold = image.grey_source ? cut.threshold : -1;
@@ -400,7 +400,7 @@ const PageImage& without_surround(const PageImage& image, GreyStats* stats, Page
     *stats = grey_stats(image.grey);
     // Most pages have no surround, and the copy would cost more than the look.
     if (!stats->contrast || !surrounded(image.grey, stats->otsu)) return image;
-    static PageImage cleared;
+    constinit static PageImage cleared;
     cleared.grey_source = true;
     cleared.bilevel = Bitmap();
     cleared.grey = image.grey;
@@ -446,7 +446,7 @@ Bitmap prepared_page(const PageImage& given, int threshold)
     start_notes(given, &notes);
     GreyStats stats;
     const PageImage& image = without_surround(given, &stats, &notes);
-    static Level level;
+    constinit static Level level;
     level = Level{};
     return level_cut(image, {threshold > 0 ? "threshold" : "otsu", threshold > 0 ? threshold : stats.otsu}, stats,
                      &level, &notes);
@@ -471,7 +471,7 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
                       : below_picture > 0 ? Cut{"otsu_dark", below_picture}
                       : soft              ? Cut{"ink_and_paper", ink_and_paper_cut(stats)}
                                           : Cut{"otsu", stats.otsu};
-    static Level level;
+    constinit static Level level;
     level = Level{};
     static std::vector<PreparedFont> prepared;
     prepared.clear();
@@ -501,7 +501,7 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
         }
         for (const Cut& c : {Cut{"ink_and_paper", ink_and_paper_cut(stats)}, Cut{"otsu", stats.otsu}, Cut{"sauvola", -1}})
             if (std::string(c.name) != first.name) cuts.push_back(c);
-        static PageReading other;
+        constinit static PageReading other;
         for (const Cut& cut : cuts) {
             PageNotes tried = *notes;
             const Bitmap other_page = level_cut(image, cut, stats, &level, &tried, &found);
@@ -515,7 +515,7 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
         }
     }
     if (pass_later) {
-        static PageReading scratch;
+        constinit static PageReading scratch;
         if (!prepare_font(&(*fonts)[0], options, &prepared, error)) return false;
         ReadOptions read = options.read;
         read.grey = grey_of_cut(image, level, *notes);

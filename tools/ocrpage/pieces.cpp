@@ -34,8 +34,9 @@ int count_pieces(const uint32_t* rows)
 int pieces_of(PieceCounts* counts, uint16_t slot)
 {
     if (slot >= kWholeSlots) return 0;
-    if (counts->pieces[slot] < 0) counts->pieces[slot] = static_cast<int8_t>(count_pieces(ocr_record(slot).bitmap));
-    return counts->pieces[slot];
+    int8_t& kept = counts->plus_one[slot];
+    if (kept == 0) kept = static_cast<int8_t>(count_pieces(ocr_record(slot).bitmap) + 1);
+    return kept - 1;
 }
 
 uint16_t best_single_piece(PieceCounts* counts, int* total)

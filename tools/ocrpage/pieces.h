@@ -9,11 +9,13 @@
 #include "ocr/font.h"
 
 struct PieceCounts {
-    int8_t pieces[kWholeSlots];
-    PieceCounts() { forget(); }
+    // 1 + the count of the reference in a slot, or 0 until counted: zero
+    // throughout, a table kept in static storage costs no memory until
+    // it is used.
+    int8_t plus_one[kWholeSlots] = {};
     void forget()
     {
-        for (int8_t& p : pieces) p = -1;
+        for (int8_t& p : plus_one) p = 0;
     }
 };
 

@@ -112,57 +112,134 @@ Bottoms text_bottoms(const Bitmap& page, const PageInk& ink, int32_t height)
     return b;
 }
 
-// Row counts of the bottoms projected across a trial angle: a bottom's row
+// Row counts of the bottoms projected across trial angles: a bottom's row
 // is its distance along the lines' normal, p = x sin + y cos, which is the
 // same for every point of a line that rises to the right at that angle.
+// A few angles are counted at once, each into its own counts: the bottoms
+// of a line fall into one row at its angle, and one angle alone would wait
+// on each count before the next adds to it.
 class Projection {
 public:
+    static constexpr size_t kLanes = 4;
+
     explicit Projection(const Bottoms& b)
         : b_(b), offset_(b.reach + 1), first_row_(first_row(b, offset_)),
-          rows_(static_cast<uint32_t>(offset_ + farthest(b)) + 3 - first_row_),
-          counts_(size_t{rows_} * b.classes, 0), base_(b.x.size()), bin_(b.x.size()), share_(b.x.size())
+          rows_(static_cast<uint32_t>(offset_ + farthest(b)) + 3 - first_row_), base_(b.x.size()),
+          bin_(kLanes * b.x.size()), share_(kLanes * b.x.size())
     {
-        for (size_t i = 0; i < base_.size(); ++i) base_[i] = b.height_class[i] * rows_ - first_row_;
+        // Only the height classes that hold a bottom get rows, in their
+        // order: a class's counts never meet another's.
+        std::vector<uint32_t> rank(b.classes, 0);
+        for (uint32_t k : b.height_class) rank[k] = 1;
+        uint32_t used = 0;
+        for (uint32_t& r : rank) r = r != 0 ? used++ : 0;
+        lane_rows_ = size_t{rows_} * used;
+        counts_.assign(kLanes * lane_rows_, 0);
+        for (size_t i = 0; i < base_.size(); ++i) base_[i] = rank[b.height_class[i]] * rows_ - first_row_;
     }
 
-    // The sum of the squared row counts at `degrees`, found as the counts
-    // grow (a bottom of weight w adds 2 w count + w^2). Each bottom is
-    // shared between the two rows it falls between, by its nearness to
-    // each: the sum then changes smoothly with the angle, and its most lies
-    // closer to the lines' angle than a pixel at a line's end, where whole
-    // counts would leave a page of a few short lines a plateau.
-    double sharpness(double degrees)
+    // The sum of the squared row counts at each of `n` (at most kLanes)
+    // angles, into sums[0..n), found as the counts grow (a bottom of weight
+    // w adds 2 w count + w^2). Each bottom is shared between the two rows it
+    // falls between, by its nearness to each: the sum then changes smoothly
+    // with the angle, and its most lies closer to the lines' angle than a
+    // pixel at a line's end, where whole counts would leave a page of a few
+    // short lines a plateau.
+    void sharpness(const double* degrees, size_t n_angles, double* sums)
     {
-        const double s = std::sin(degrees * kDegree), c = std::cos(degrees * kDegree);
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+        // Chosen here, not by the loader: a function the loader resolves
+        // costs every start of the program, reading or not.
+        if (__builtin_cpu_supports("avx2")) return sharpness_avx2(degrees, n_angles, sums);
+#endif
+        sharpness_here(degrees, n_angles, sums);
+    }
+
+private:
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    // Built for AVX2 too, without fused multiply-add: the same sums.
+    __attribute__((target("avx2"))) void sharpness_avx2(const double* degrees, size_t n_angles, double* sums)
+    {
+        sharpness_here(degrees, n_angles, sums);
+    }
+#endif
+
+    [[gnu::always_inline]] inline void sharpness_here(const double* degrees, size_t n_angles, double* sums)
+    {
         const size_t n = b_.x.size();
         const double* const x = b_.x.data();
         const double* const y = b_.y.data();
         const uint32_t* const base = base_.data();
-        uint32_t* const bin = bin_.data();
-        float* const share = share_.data();
-        float* const count = counts_.data();
-        for (size_t i = 0; i < n; ++i) {
-            // p lies within reach of offset_ and is never negative: the
-            // signed conversion, which the vector units have, cuts it the
-            // same.
-            const double p = x[i] * s + y[i] * c + offset_;
-            const int32_t row = static_cast<int32_t>(p);
-            bin[i] = base[i] + static_cast<uint32_t>(row);
-            share[i] = static_cast<float>(p - row);
+        for (size_t lane = 0; lane < n_angles; ++lane) {
+            const double s = std::sin(degrees[lane] * kDegree), c = std::cos(degrees[lane] * kDegree);
+            uint32_t* const bin = bin_.data() + lane * n;
+            float* const share = share_.data() + lane * n;
+            uint32_t low = UINT32_MAX, high = 0;
+            for (size_t i = 0; i < n; ++i) {
+                // p lies within reach of offset_ and is never negative: the
+                // signed conversion, which the vector units have, cuts it
+                // the same.
+                const double p = x[i] * s + y[i] * c + offset_;
+                const int32_t row = static_cast<int32_t>(p);
+                bin[i] = base[i] + static_cast<uint32_t>(row) + static_cast<uint32_t>(lane * lane_rows_);
+                share[i] = static_cast<float>(p - row);
+                low = std::min(low, bin[i]), high = std::max(high, bin[i]);
+            }
+            low_[lane] = low, high_[lane] = high;
         }
-        double sum = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const float upper = 1 - share[i], lower = share[i];
-            float* const at = count + bin[i];
-            sum += (2 * at[0] + upper) * upper + (2 * at[1] + lower) * lower;
-            at[0] += upper;
-            at[1] += lower;
+        if (n_angles == kLanes) {
+            add_up<kLanes>(sums);
+        } else {
+            for (size_t lane = 0; lane < n_angles; ++lane) add_up<1>(sums + lane, lane);
         }
-        for (size_t i = 0; i < n; ++i) count[bin[i]] = count[bin[i] + 1] = 0;
-        return sum;
     }
 
-private:
+    // The counts of kCount lanes from `first`, bottom after bottom, each
+    // lane's sum in its own order; the counts cleared after.
+    template <size_t kCount>
+    [[gnu::always_inline]] inline void add_up(double* sums, size_t first = 0)
+    {
+        const size_t n = b_.x.size();
+        float* const count = counts_.data();
+        const uint32_t* bin[kCount];
+        const float* share[kCount];
+        double sum[kCount];
+        for (size_t lane = 0; lane < kCount; ++lane) {
+            bin[lane] = bin_.data() + (first + lane) * n;
+            share[lane] = share_.data() + (first + lane) * n;
+            sum[lane] = 0;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            for (size_t lane = 0; lane < kCount; ++lane) {
+                const float upper = 1 - share[lane][i], lower = share[lane][i];
+                float* const at = count + bin[lane][i];
+                sum[lane] += (2 * at[0] + upper) * upper + (2 * at[1] + lower) * lower;
+                at[0] += upper;
+                at[1] += lower;
+            }
+        }
+        for (size_t lane = 0; lane < kCount; ++lane) {
+            clear(first + lane);
+            sums[lane] = sum[lane];
+        }
+    }
+
+    // A lane's counts back to zero: the rows its bottoms reached, in one
+    // sweep where they span at most sixteen rows a bottom (a few
+    // kilobytes), else one by one.
+    [[gnu::always_inline]] inline void clear(size_t lane)
+    {
+        const size_t n = b_.x.size();
+        float* const count = counts_.data();
+        const uint32_t* const bin = bin_.data() + lane * n;
+        if (n == 0) return;
+        if (high_[lane] - low_[lane] < 16 * n) {
+            std::fill(count + low_[lane], count + high_[lane] + 2, 0.0f);
+        } else {
+            for (size_t i = 0; i < n; ++i) count[bin[i]] = count[bin[i] + 1] = 0;
+        }
+    }
+
     // The farthest any bottom lies from offset_ across the lines at any
     // trial angle (|sin| up to that of kMostSkewDegrees, |cos| up to 1),
     // with a pixel to spare: the counts hold only the rows within it, a row
@@ -183,11 +260,22 @@ private:
     double offset_;
     uint32_t first_row_;            // the row counted first
     uint32_t rows_;
-    std::vector<float> counts_;     // rows_ a height class, from first_row_
+    size_t lane_rows_ = 0;          // one lane's counts: rows_ a class used
+    std::vector<float> counts_;     // kLanes of lane_rows_, each from first_row_
     std::vector<uint32_t> base_;    // each bottom's class's first row
-    std::vector<uint32_t> bin_;     // the row above each bottom
+    std::vector<uint32_t> bin_;     // a lane's row above each bottom
     std::vector<float> share_;      // its share of the row below
+    uint32_t low_[kLanes] = {}, high_[kLanes] = {};  // the rows each lane's bottoms reach above
 };
+
+// The sharpness at every angle of `degrees`, kLanes at a time.
+std::vector<double> sharpness_at(Projection* projection, const std::vector<double>& degrees)
+{
+    std::vector<double> sums(degrees.size(), 0);
+    for (size_t k = 0; k < degrees.size(); k += Projection::kLanes)
+        projection->sharpness(degrees.data() + k, std::min(Projection::kLanes, degrees.size() - k), sums.data() + k);
+    return sums;
+}
 
 struct Fit {
     double degrees = 0;
@@ -318,11 +406,14 @@ SkewEstimate estimate_skew(const Bitmap& page, PageInk* ink)
 
     Projection projection(bottoms);
     const int steps = static_cast<int>(std::lround(kMostSkewDegrees / kCoarseStep));
+    std::vector<double> coarse;
+    for (int k = -steps; k <= steps; ++k) coarse.push_back(k * kCoarseStep);
+    const std::vector<double> coarse_sharpness = sharpness_at(&projection, coarse);
     double best = 0, total = 0;
     double best_sharpness = 0;
-    for (int k = -steps; k <= steps; ++k) {
-        const double degrees = k * kCoarseStep;
-        const double v = projection.sharpness(degrees);
+    for (size_t k = 0; k < coarse.size(); ++k) {
+        const double degrees = coarse[k];
+        const double v = coarse_sharpness[k];
         total += v;
         if (v > best_sharpness || (v == best_sharpness && std::abs(degrees) < std::abs(best)))
             best = degrees, best_sharpness = v;
@@ -330,12 +421,18 @@ SkewEstimate estimate_skew(const Bitmap& page, PageInk* ink)
     const double mean = total / (2 * steps + 1);
     const double around = best;
     const int fine = static_cast<int>(std::lround(1.5 * kCoarseStep / kFineStep));
-    std::vector<double> fine_sharpness(static_cast<size_t>(2 * fine + 1), 0);
-    int best_k = 0;
+    std::vector<double> fine_degrees;
     for (int k = -fine; k <= fine; ++k) {
         const double degrees = around + k * kFineStep;
+        if (k != 0 && std::abs(degrees) <= kMostSkewDegrees) fine_degrees.push_back(degrees);
+    }
+    const std::vector<double> measured = sharpness_at(&projection, fine_degrees);
+    std::vector<double> fine_sharpness(static_cast<size_t>(2 * fine + 1), 0);
+    int best_k = 0;
+    for (int k = -fine, next = 0; k <= fine; ++k) {
+        const double degrees = around + k * kFineStep;
         if (std::abs(degrees) > kMostSkewDegrees) continue;
-        const double v = k == 0 ? best_sharpness : projection.sharpness(degrees);
+        const double v = k == 0 ? best_sharpness : measured[static_cast<size_t>(next++)];
         fine_sharpness[static_cast<size_t>(k + fine)] = v;
         if (v > best_sharpness) best = degrees, best_sharpness = v, best_k = k;
     }

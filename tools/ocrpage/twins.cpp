@@ -26,6 +26,7 @@ void find_twins(TwinTable* table, uint16_t slot)
     table->count[slot] = 0;
     const ReferenceRecord& a = ocr_record(slot);
     const int ink_a = reference_ink_of(&table->inks, slot);
+    const InkCounts counts_a = reference_counts_of(slot);
     const BestMatch saved = ocr.best;
     for (uint16_t other = 0; other < ocr.record_count && table->count[slot] < TwinTable::kMostTwins; ++other) {
         const ReferenceRecord& b = ocr_record(other);
@@ -36,6 +37,7 @@ void find_twins(TwinTable* table, uint16_t slot)
         // twin total; measuring them would cost a pair each.
         const int ink_b = reference_ink_of(&table->inks, other);
         if (dh > 6 || dw > 6 || std::abs(ink_a - ink_b) * 4 > std::max(ink_a, ink_b)) continue;
+        if (pair_total_above(counts_a, sample_counts_of(&table->samples, other), kTwinTotal)) continue;
         ocr_load_sample(reinterpret_cast<const uint8_t*>(b.bitmap), 0, 32, kFrameSide, 4);
         ocr.best.match_error = 0xFF;
         if (pair_total(slot) <= kTwinTotal) table->twin[slot][table->count[slot]++] = other;

@@ -13,6 +13,7 @@
 
 #include "ocr/font.h"
 #include "tools/ocrpage/reading_font.h"
+#include "tools/ocrpage/reference_floors.h"
 
 // A twin must differ by this much somewhere for proportions to tell: a
 // pixel is within what resampling and the scan's stroke weight move.
@@ -24,6 +25,7 @@ struct TwinTable {
     uint8_t count[kWholeSlots] = {};
     uint16_t twin[kWholeSlots][kMostTwins] = {};
     ReferenceInks inks;
+    SampleCounts samples;
 };
 
 // Forgets every twin found: the font in the engine has changed.
