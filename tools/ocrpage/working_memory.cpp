@@ -44,8 +44,10 @@ constexpr size_t kLargestFromHeap = size_t{64} << 20;
     const uintptr_t huge = (next + kHugePage - 1) & ~(kHugePage - 1);
     // A block, never touched and never freed, takes the room below the huge
     // page: the blocks after it start on it. Its pages are never faulted in.
+    // It is held for the run, as the heap's other blocks are.
     constexpr size_t kHeader = 16;
-    if (huge - next > kHeader && std::malloc(huge - next - kHeader) == nullptr) return;
+    static void* below = nullptr;
+    if (huge - next > kHeader && (below = std::malloc(huge - next - kHeader)) == nullptr) return;
     madvise(reinterpret_cast<void*>(huge), kHugePage, MADV_HUGEPAGE);
 }
 
