@@ -407,11 +407,17 @@ int32_t baseline_of(const std::vector<Group>& groups, double slope)
     for (const auto& [row, count] : bottoms)
         if (count > most) mode = row, most = count;
     // A row under the mode counts with the row under it, where round
-    // letters end.
+    // letters end. Only characters standing a quarter of the line's height
+    // or more count there: a run of underscores (a signature's line) ends
+    // a few rows under the baseline, and cut at the advance it makes a
+    // dozen flat bottoms on one row.
+    std::map<int32_t, int32_t> standing;
+    for (const Group& g : groups)
+        if (g.box.height() * 4 >= line.height()) ++standing[level_bottom(g)];
     const int32_t reach = std::max<int32_t>(1, line.height() * 15 / 100);
     const auto count_at = [&](int32_t row) {
-        const auto it = bottoms.find(row);
-        return it == bottoms.end() ? 0 : it->second;
+        const auto it = standing.find(row);
+        return it == standing.end() ? 0 : it->second;
     };
     int32_t baseline = mode, best_support = 0, best_own = 0;
     for (int32_t row = mode + 1; row <= mode + reach; ++row) {

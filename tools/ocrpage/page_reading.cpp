@@ -12,6 +12,7 @@
 #include "tools/ocrpage/broken.h"
 #include "tools/ocrpage/char_kinds.h"
 #include "tools/ocrpage/dots.h"
+#include "tools/ocrpage/flat_marks.h"
 #include "tools/ocrpage/grey_frame.h"
 #include "tools/ocrpage/line_scale.h"
 #include "tools/ocrpage/look_alikes.h"
@@ -821,6 +822,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     decide_twins_by_shape(reading);
     decide_by_pieces(reading, font);
     decide_look_alikes(reading, font);
+    decide_flat_marks(reading);
     decide_filler_runs(reading);
     decide_zone_alphabet(reading, font);
     mark_noise(reading, heights);

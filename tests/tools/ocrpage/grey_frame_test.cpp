@@ -148,15 +148,16 @@ TEST(OcrpageGreyFrame, ANeighboursInkStaysOut)
 
 namespace {
 
-// 10 points (or `points`) at 150 dpi, set at four times that resolution
-// and reduced as a scanner reduces it.
+// 10 points (or `points`) at 150 dpi (or `dpi`), set at four times that
+// resolution and reduced as a scanner reduces it.
 
-PageImage small_print(const char* face_path, const std::u32string& text, double points = 10, int32_t margin = 80)
+PageImage small_print(const char* face_path, const std::u32string& text, double points = 10, int32_t margin = 80,
+                      unsigned dpi = 150)
 {
     FontFace face;
     std::string error;
     Bitmap page;
-    EXPECT_TRUE(face.open(face_path, pixel_size_for(points, 4 * 150), &error)) << error;
+    EXPECT_TRUE(face.open(face_path, pixel_size_for(points, 4 * dpi), &error)) << error;
     TextPageLayout layout;
     layout.margin = margin;
     EXPECT_TRUE(render_text_page(face, text, layout, &page, &error)) << error;
@@ -278,5 +279,28 @@ TEST(OcrpageGreyFrame, SmallThinMonoReadFromItsGrey)
         EXPECT_EQ(read_whole(small_print(kNimbusMono, text), font, &reading), ascii_of(text));
         EXPECT_TRUE(reading.layout.grey.thin_strokes);
     }
+    std::remove(font.c_str());
+}
+
+// A form in the Courier-like face at 200 dpi: a rule of dashes under its
+// heading, which the font's thin "~" holds a pixel's bar inside of, and a
+// signature's line of underscores ending a few rows under the baseline,
+// which outnumber the letters' round bottoms there. Read as tildes and on
+// the underscores' row, the rule and the whole line came out as marks.
+TEST(OcrpageGreyFrame, AFormsRuleAndSignatureLine)
+{
+    if (access(kNimbusMono, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text =
+        U"NORDIC FASTENERS AB                 INVOICE\n"
+        U"Invoice no. 2025-0417   Date 2025-06-17\n"
+        U"Item  Code      Description       Qty\n"
+        U"-------------------------------------------\n"
+        U"1     7E93S5TP  Washer M12x51     45\n"
+        U"2     K22LL9Q3  Nut M8 zinc       12\n"
+        U"Date        2024-02-28    Signature ____________\n";
+    const std::string font = thin_mono_font();
+    ASSERT_FALSE(font.empty());
+    static PageReading reading;
+    EXPECT_EQ(read_whole(small_print(kNimbusMono, text, 10, 8, 200), font, &reading), ascii_of(text));
     std::remove(font.c_str());
 }
