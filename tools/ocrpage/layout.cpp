@@ -263,7 +263,9 @@ std::vector<double> centre_distances(const std::vector<Group>& groups)
 
 // The advance: the most common centre distance (the one with the most
 // others within a tenth of it), so that blanks, touching pairs and a few
-// odd glyphs do not pull it; the median of that cluster.
+// odd glyphs do not pull it; the mean of that cluster, since a pitch that
+// falls between whole pixels makes neighbours stand a pixel nearer or
+// farther, and rounded to either it miscounts a wide gap's blanks.
 double advance_of(std::vector<double> distances)
 {
     if (distances.empty()) return 0;
@@ -277,8 +279,9 @@ double advance_of(std::vector<double> distances)
         while (hi + 1 < distances.size() && distances[hi + 1] <= 1.1 * d) ++hi;
         if (hi - lo > best_hi - best_lo) best_lo = lo, best_hi = hi;
     }
-    return median(std::vector<double>(distances.begin() + static_cast<std::ptrdiff_t>(best_lo),
-                                      distances.begin() + static_cast<std::ptrdiff_t>(best_hi) + 1));
+    double sum = 0;
+    for (size_t i = best_lo; i <= best_hi; ++i) sum += distances[i];
+    return sum / static_cast<double>(best_hi - best_lo + 1);
 }
 
 // Parts side by side that together fit well inside one advance belong to one

@@ -2,6 +2,7 @@
 // splits and blanks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -499,4 +500,20 @@ TEST(OcrpageLayout, APieceSpanningLinesJoinsNone)
     layout_page(page, &layout);
     ASSERT_EQ(layout.lines.size(), 7u);
     EXPECT_EQ(layout.lines[6].char_count, 3u);
+}
+
+// A pitch that falls between whole pixels (16.6 at 10 points and 240 dpi):
+// neighbours stand 16 or 17 pixels apart, and a pitch rounded to either
+// miscounts a wide gap (an invoice's amount right-aligned 56 blanks on).
+TEST(OcrpageLayout, BlanksCountedAtAPitchBetweenPixels)
+{
+    Bitmap page(1300, 40);
+    std::vector<uint32_t> cells;
+    for (uint32_t c = 0; c < 10; ++c) cells.push_back(c);
+    for (uint32_t c = 66; c < 71; ++c) cells.push_back(c);
+    for (uint32_t c : cells) block(page, static_cast<uint32_t>(std::lround(5 + c * 16.6)), 30);
+    PageLayout layout;
+    layout_page(page, &layout);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(line_picture(layout, layout.lines[0]), std::string(10, '#') + std::string(56, ' ') + "#####");
 }
