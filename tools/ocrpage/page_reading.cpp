@@ -451,7 +451,14 @@ void read_off_scale_lines_at_the_pages(const FontGeometry& font, const ReadOptio
     }
 }
 
-void decide_twins(PageReading* reading, const std::vector<double>& heights)
+// The fit of heights that decided a line's twins, and the rows by which
+// it misses the line's characters (root mean square).
+struct LineFit {
+    HeightFit fit;
+    double miss = 0;
+};
+
+void decide_twins(PageReading* reading, const std::vector<double>& heights, std::vector<LineFit>* fits)
 {
     const PageLayout& layout = reading->layout;
     std::vector<HeightPoints> sums;
@@ -472,6 +479,7 @@ void decide_twins(PageReading* reading, const std::vector<double>& heights)
             (!(fit.rows_per_font_pixel > 0) ||
              std::sqrt(sums[l].mean_square_miss(page_fit)) <= std::sqrt(sums[l].mean_square_miss(fit)) + kFitSlack))
             fit = page_fit;
+        fits->push_back({fit, std::sqrt(sums[l].mean_square_miss(fit))});
         if (!(fit.rows_per_font_pixel > 0)) continue;
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
@@ -481,6 +489,29 @@ void decide_twins(PageReading* reading, const std::vector<double>& heights)
             r.height_place = static_cast<float>(twin_place(&reading->twins, slot, height, fit, &r.height_twin));
             if (slot == r.record) continue;
             take_reference(&r, slot);
+            r.by_proportions = true;
+        }
+    }
+}
+
+// Characters read as a reference with a near twin of the other kind
+// (near_twins.h) are taken for it where their height on the page stands
+// near the twin's and their frame says little either way.
+void decide_near_twins(PageReading* reading, const std::vector<LineFit>& fits, const FontGeometry& font)
+{
+    const PageLayout& layout = reading->layout;
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        const PageLine& line = layout.lines[l];
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            CharReading& r = reading->chars[line.first_char + i];
+            if (r.how == HowFound::rejected || r.noise || r.by_proportions) continue;
+            const PageChar& c = layout.chars[line.first_char + i];
+            const uint16_t twin = near_twin_by_height(&reading->near_twins, r.record, page_height(layout, c, r.scale),
+                                                      fits[l].fit, fits[l].miss);
+            if (twin == kNoRecord) continue;
+            const SampleFrame frame = frame_kept_on_its_line(reading, line, c, r.scale, font.baseline_row);
+            if (!frame_says_little(frame, r.record, twin)) continue;
+            take_reference(&r, twin);
             r.by_proportions = true;
         }
     }
@@ -735,6 +766,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         reading->layout.grey.grey = options.grey;
     if (!font_print_matches(reading->tables_font)) {
         forget_twins(&reading->twins);
+        forget_near_twins(&reading->near_twins);
         reading->pieces.forget();
         forget_look_alikes(&reading->look_alikes);
         take_font_print(&reading->tables_font);
@@ -812,8 +844,10 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     read_off_scale_lines_at_the_pages(font, options, reading);
     decide_dots(reading, font.baseline_row, options.reject_above);
     decide_broken(reading, font.baseline_row, options.reject_above);
-    decide_twins(reading, heights);
+    std::vector<LineFit> fits;
+    decide_twins(reading, heights, &fits);
     decide_twins_by_shape(reading);
+    decide_near_twins(reading, fits, font);
     decide_by_pieces(reading, font);
     decide_look_alikes(reading, font);
     decide_filler_runs(reading);
