@@ -564,6 +564,27 @@ int word_leaning(PageReading* reading, const PageLine& line, uint32_t i, bool* u
     return leaning;
 }
 
+// A character whose pixels leave it open between its reference and a
+// look-alike of the other kind (look_alike_pixels_leave_open) is of the
+// kind of the word it stands in, where the word's kLeastKin other letters
+// or digits or more are all of one kind: "I5RAEL" is "ISRAEL". A code's
+// words mix the kinds; one of four letters about a digit is rare. Only a
+// character that a search accepted: one that no reference comes near
+// lies about as far from any two.
+constexpr int kLeastKin = 3;
+
+uint16_t look_alike_by_word(PageReading* reading, const PageLine& line, uint32_t i, const CharReading& r,
+                            const SampleFrame& frame)
+{
+    if (r.how != HowFound::accepted && r.how != HowFound::skip_tried) return r.record;
+    const uint16_t open = look_alike_pixels_leave_open(&reading->look_alikes, r.record, frame);
+    if (open == kNoRecord) return r.record;
+    bool unanimous = false;
+    const int leaning = word_leaning(reading, line, i, &unanimous);
+    if (!unanimous || std::abs(leaning) < kLeastKin || (leaning > 0) == is_letter(r.character)) return r.record;
+    return open;
+}
+
 // Characters read as a reference that has look-alikes in the font are
 // decided between them by the frame's own pixels; between two drawn alike
 // (one a letter, the other a digit), by the word they stand in.
@@ -586,7 +607,13 @@ void decide_look_alikes(PageReading* reading, const FontGeometry& font)
         }
         if (slot == r.record) {
             const uint16_t alike = same_drawing_of(&reading->look_alikes, r.record);
-            if (alike == kNoRecord) return;
+            if (alike == kNoRecord) {
+                slot = look_alike_by_word(reading, line, i, r, frame);
+                if (slot == r.record) return;
+                take_reference(&r, slot);
+                r.by_pixels = true;
+                return;
+            }
             const int leaning = word_leaning(reading, line, i);
             const bool letter = is_letter(r.character);
             if ((leaning > 0 && !letter) || (leaning < 0 && letter)) slot = alike;
