@@ -104,3 +104,20 @@ uint16_t look_alike_by_pixels(LookAlikeTable* table, uint16_t slot, const Sample
     }
     return own - best_apart >= std::max(kLeastPixelsApart, own / 6) ? best : slot;
 }
+
+uint16_t look_alike_pixels_leave_open(LookAlikeTable* table, uint16_t slot, const SampleFrame& frame)
+{
+    const uint16_t* others = nullptr;
+    const uint8_t n = look_alikes_of(table, slot, &others);
+    if (n == 0) return kNoRecord;
+    const int own = pixels_apart(frame, ocr_record(slot));
+    const int margin = std::max(kLeastPixelsApart, own / 6);
+    uint16_t best = kNoRecord;
+    int best_apart = own + margin;
+    for (uint8_t i = 0; i < n; ++i) {
+        if (!other_kinds(ocr_record(slot).code, ocr_record(others[i]).code)) continue;
+        const int apart = pixels_apart(frame, ocr_record(others[i]));
+        if (apart > own - margin && apart < best_apart) best = others[i], best_apart = apart;
+    }
+    return best;
+}

@@ -41,6 +41,13 @@ uint8_t look_alikes_of(LookAlikeTable* table, uint16_t slot, const uint16_t** ot
 constexpr int kLeastPixelsApart = 4;
 uint16_t look_alike_by_pixels(LookAlikeTable* table, uint16_t slot, const SampleFrame& frame);
 
+// Of the look-alikes of the other kind (a digit for a letter, a letter for
+// a digit) of the reference in `slot`, the one the frame's pixels lie
+// nearest, where they lie neither clearly nearer it nor clearly further
+// from it than from slot (by the margin look_alike_by_pixels asks);
+// kNoRecord when none does. The frame cannot tell those two; the word they stand in may.
+uint16_t look_alike_pixels_leave_open(LookAlikeTable* table, uint16_t slot, const SampleFrame& frame);
+
 // A look-alike drawn as the reference in `slot` is, to within
 // kSameDrawingPixels, and of the other kind (a digit for a letter, a letter
 // for a digit): a font built from a face at 32 pixels can draw "l" and "1"

@@ -455,7 +455,15 @@ void read_off_scale_lines_at_the_pages(const FontGeometry& font, const ReadOptio
     }
 }
 
-void decide_twins(PageReading* reading, const std::vector<double>& heights, int32_t baseline_row)
+// The fit of heights that decided a line's twins, and the rows by which
+// it misses the line's characters (root mean square).
+struct LineFit {
+    HeightFit fit;
+    double miss = 0;
+};
+
+void decide_twins(PageReading* reading, const std::vector<double>& heights, int32_t baseline_row,
+                  std::vector<LineFit>* fits)
 {
     const PageLayout& layout = reading->layout;
     std::vector<HeightPoints> sums;
@@ -476,6 +484,7 @@ void decide_twins(PageReading* reading, const std::vector<double>& heights, int3
             (!(fit.rows_per_font_pixel > 0) ||
              std::sqrt(sums[l].mean_square_miss(page_fit)) <= std::sqrt(sums[l].mean_square_miss(fit)) + kFitSlack))
             fit = page_fit;
+        fits->push_back({fit, std::sqrt(sums[l].mean_square_miss(fit))});
         const DepthFit depth = line_depth_fit(reading, line, baseline_row);
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
@@ -487,6 +496,29 @@ void decide_twins(PageReading* reading, const std::vector<double>& heights, int3
             r.height_place = static_cast<float>(twin_place(&reading->twins, slot, height, fit, &r.height_twin));
             if (slot == r.record) continue;
             take_reference(&r, slot);
+            r.by_proportions = true;
+        }
+    }
+}
+
+// Characters read as a reference with a near twin of the other kind
+// (near_twins.h) are taken for it where their height on the page stands
+// near the twin's and their frame says little either way.
+void decide_near_twins(PageReading* reading, const std::vector<LineFit>& fits, const FontGeometry& font)
+{
+    const PageLayout& layout = reading->layout;
+    for (size_t l = 0; l < layout.lines.size(); ++l) {
+        const PageLine& line = layout.lines[l];
+        for (uint32_t i = 0; i < line.char_count; ++i) {
+            CharReading& r = reading->chars[line.first_char + i];
+            if (r.how == HowFound::rejected || r.noise || r.by_proportions) continue;
+            const PageChar& c = layout.chars[line.first_char + i];
+            const uint16_t twin = near_twin_by_height(&reading->near_twins, r.record, page_height(layout, c, r.scale),
+                                                      fits[l].fit, fits[l].miss);
+            if (twin == kNoRecord) continue;
+            const SampleFrame frame = frame_kept_on_its_line(reading, line, c, r.scale, font.baseline_row);
+            if (!frame_says_little(frame, r.record, twin)) continue;
+            take_reference(&r, twin);
             r.by_proportions = true;
         }
     }
@@ -539,6 +571,27 @@ int word_leaning(PageReading* reading, const PageLine& line, uint32_t i, bool* u
     return leaning;
 }
 
+// A character whose pixels leave it open between its reference and a
+// look-alike of the other kind (look_alike_pixels_leave_open) is of the
+// kind of the word it stands in, where the word's kLeastKin other letters
+// or digits or more are all of one kind: "I5RAEL" is "ISRAEL". A code's
+// words mix the kinds; one of four letters about a digit is rare. Only a
+// character that a search accepted: one that no reference comes near
+// lies about as far from any two.
+constexpr int kLeastKin = 3;
+
+uint16_t look_alike_by_word(PageReading* reading, const PageLine& line, uint32_t i, const CharReading& r,
+                            const SampleFrame& frame)
+{
+    if (r.how != HowFound::accepted && r.how != HowFound::skip_tried) return r.record;
+    const uint16_t open = look_alike_pixels_leave_open(&reading->look_alikes, r.record, frame);
+    if (open == kNoRecord) return r.record;
+    bool unanimous = false;
+    const int leaning = word_leaning(reading, line, i, &unanimous);
+    if (!unanimous || std::abs(leaning) < kLeastKin || (leaning > 0) == is_letter(r.character)) return r.record;
+    return open;
+}
+
 // Characters read as a reference that has look-alikes in the font are
 // decided between them by the frame's own pixels; between two drawn alike
 // (one a letter, the other a digit), by the word they stand in.
@@ -561,7 +614,13 @@ void decide_look_alikes(PageReading* reading, const FontGeometry& font)
         }
         if (slot == r.record) {
             const uint16_t alike = same_drawing_of(&reading->look_alikes, r.record);
-            if (alike == kNoRecord) return;
+            if (alike == kNoRecord) {
+                slot = look_alike_by_word(reading, line, i, r, frame);
+                if (slot == r.record) return;
+                take_reference(&r, slot);
+                r.by_pixels = true;
+                return;
+            }
             const int leaning = word_leaning(reading, line, i);
             const bool letter = is_letter(r.character);
             if ((leaning > 0 && !letter) || (leaning < 0 && letter)) slot = alike;
@@ -741,6 +800,7 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
         reading->layout.grey.grey = options.grey;
     if (!font_print_matches(reading->tables_font)) {
         forget_twins(&reading->twins);
+        forget_near_twins(&reading->near_twins);
         reading->pieces.forget();
         forget_look_alikes(&reading->look_alikes);
         take_font_print(&reading->tables_font);
@@ -818,8 +878,10 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
     read_off_scale_lines_at_the_pages(font, options, reading);
     decide_dots(reading, font.baseline_row, options.reject_above);
     decide_broken(reading, font.baseline_row, options.reject_above);
-    decide_twins(reading, heights, font.baseline_row);
+    std::vector<LineFit> fits;
+    decide_twins(reading, heights, font.baseline_row, &fits);
     decide_twins_by_shape(reading);
+    decide_near_twins(reading, fits, font);
     decide_by_pieces(reading, font);
     decide_look_alikes(reading, font);
     decide_flat_marks(reading);

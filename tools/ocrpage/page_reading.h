@@ -12,6 +12,7 @@
 #include "tools/ocrpage/recognize_frame.h"
 #include "tools/ocrpage/sample_frame.h"
 #include "tools/ocrpage/look_alikes.h"
+#include "tools/ocrpage/near_twins.h"
 #include "tools/ocrpage/pieces.h"
 #include "tools/ocrpage/twins.h"
 
@@ -26,6 +27,7 @@ struct PageReading {
     std::vector<LineReading> lines;  // one a layout line
     std::vector<CharReading> chars;  // one a layout character
     TwinTable twins;                 // of the font it was read with
+    NearTwinTable near_twins;        // of the font it was read with
     PieceCounts pieces;              // of the font it was read with
     LookAlikeTable look_alikes;      // of the font it was read with
     // The font those were found for: a page read with the same font keeps
