@@ -10,6 +10,7 @@
 #include "ocr/ocr.h"
 #include "tools/imageio/binarize.h"
 #include "tools/imageio/rotate.h"
+#include "tools/ocrpage/deblur.h"
 #include "tools/ocrpage/document_region.h"
 #include "tools/ocrpage/line_faces.h"
 #include "tools/ocrpage/reading_font.h"
@@ -304,6 +305,24 @@ bool uneven_light(const Greymap& grey)
     return papers[papers.size() * 9 / 10] - papers[papers.size() / 10] > kUnevenPaper;
 }
 
+// The page sharpened where it is soft and its edges measure a blur from
+// kLeastUndoneBlur (deblur.h), or the page itself. Every cut and every
+// character framed from the grey then reads the sharpened grey.
+const PageImage& unblurred(const PageImage& given)
+{
+    if (!given.grey_source) return given;
+    const GreyStats stats = grey_stats(given.grey);
+    if (!stats.contrast || !soft_page(stats)) return given;
+    const InkAndPaper g = ink_and_paper_of(stats);
+    const double blur = edge_blur(given.grey, g.ink, g.paper);
+    if (blur < kLeastUndoneBlur) return given;
+    static PageImage sharp;
+    sharp.grey_source = true;
+    sharp.bilevel = Bitmap();
+    deblur(given.grey, blur * kUndoneBlurWidening, &sharp.grey);
+    return sharp;
+}
+
 Bitmap cut_grey(const Greymap& grey, const Cut& cut, int32_t ink_height)
 {
     if (cut.threshold > 0) return threshold_grey(grey, static_cast<uint8_t>(cut.threshold));
@@ -452,9 +471,10 @@ Bitmap prepared_page(const PageImage& given, int threshold)
                      &level, &notes);
 }
 
-bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, const PipelineOptions& options,
+bool read_page_image_with(const PageImage& as_given, std::vector<FontUsed>* fonts, const PipelineOptions& options,
                           PageReading* reading, PageNotes* notes, std::string* error)
 {
+    const PageImage& given = options.threshold > 0 ? as_given : unblurred(as_given);
     start_notes(given, notes);
     GreyStats stats;
     const PageImage& image = without_surround(given, &stats, notes);
