@@ -543,3 +543,29 @@ TEST(OcrpagePipeline, HeavyBlurCutWhereItsStrokesKeepTheirWidth)
         EXPECT_LE(cer(r.text, text), 0.5) << sigma << "\n" << r.text;
     }
 }
+
+// Small print blurred by a sigma as wide as its strokes (a 150 dpi scan a
+// pixel and a half out of focus): the gaps of "S", "O" and "G" fill with a
+// grey as dark as a thin stroke's, and no cut opens them again. The page's
+// blur, measured at its edges and undone, gives its gaps back.
+TEST(OcrpagePipeline, SmallPrintBlurredAsWideAsItsStrokesReadOnceItsBlurIsUndone)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text =
+        U"FLIGHT RO9255 SEAT 13E GATE D46\n"
+        U"I<UTOSIMONSSON<<SOFIA<ODILE<<<<\n"
+        U"REF SI55I5 7805-B159B 04AUG27\n"
+        U"S2BZB9X<010S<1LJ99<3OI84S4S\n";
+    const struct {
+        unsigned size;
+        double sigma;
+    } cases[] = {{24, 1.8}, {30, 2.3}, {36, 2.8}};
+    for (const auto& c : cases) {
+        PageImage image;
+        image.grey_source = true;
+        image.grey = gaussian_blurred(render(text, c.size), c.sigma);
+        const Read r = read_image(image);
+        EXPECT_TRUE(r.notes.deblurred) << c.size << " " << c.sigma;
+        EXPECT_LE(cer(r.text, text), 0.5) << c.size << " " << c.sigma << "\n" << r.text;
+    }
+}
