@@ -62,36 +62,70 @@ void gaussian(double sigma, std::vector<float>* weights)
         (*weights)[static_cast<size_t>(k + radius)] = static_cast<float>(std::exp(-k * k / (2 * sigma * sigma)) / sum);
 }
 
-// *out = `in` blurred by `weights`, the page's edge pixels repeated past
-// its edges; `row` and `across` are scratch.
+// Columns [x0, x1) of a page's rows.
+struct Columns {
+    size_t x0 = 0, x1 = 0;
+};
+
+// The rows of *out = `in` blurred by `weights` that `wanted` marks, in the
+// columns `cols`, the page's edge pixels repeated past its edges. `across`
+// (blurred along the rows) is made for the rows that `near` marks, those
+// within the weights' reach of a wanted one; `row` is scratch.
 void blur(const std::vector<float>& in, uint32_t width, uint32_t height, const std::vector<float>& weights,
+          const std::vector<uint8_t>& wanted, const std::vector<uint8_t>& near, Columns cols,
           std::vector<float>* across, std::vector<float>* row, std::vector<float>* out)
 {
     const int32_t radius = static_cast<int32_t>(weights.size() / 2);
+    const float* w0 = weights.data() + radius;  // w0[k] == w0[-k]
     const size_t w = width;
     row->resize(w + 2 * static_cast<size_t>(radius));
     for (uint32_t y = 0; y < height; ++y) {
+        if (!near[y]) continue;
         const float* src = in.data() + y * w;
         std::fill_n(row->begin(), radius, src[0]);
         std::copy_n(src, w, row->begin() + radius);
         std::fill_n(row->begin() + radius + static_cast<int64_t>(w), radius, src[w - 1]);
         float* dst = across->data() + y * w;
-        std::fill_n(dst, w, 0.0f);
-        for (size_t k = 0; k < weights.size(); ++k) {
-            const float wk = weights[k];
-            const float* r = row->data() + k;
-            for (size_t x = 0; x < w; ++x) dst[x] += wk * r[x];
+        const float* mid = row->data() + radius;
+        for (size_t x = cols.x0; x < cols.x1; ++x) dst[x] = w0[0] * mid[x];
+        for (int32_t k = 1; k <= radius; ++k) {
+            const float wk = w0[k];
+            const float* before = mid - k;
+            const float* after = mid + k;
+            for (size_t x = cols.x0; x < cols.x1; ++x) dst[x] += wk * (before[x] + after[x]);
         }
     }
+    const auto across_row = [&](int64_t y) {
+        return across->data() + static_cast<size_t>(std::clamp<int64_t>(y, 0, height - 1)) * w;
+    };
     for (uint32_t y = 0; y < height; ++y) {
+        if (!wanted[y]) continue;
         float* dst = out->data() + y * w;
-        std::fill_n(dst, w, 0.0f);
-        for (int32_t k = -radius; k <= radius; ++k) {
-            const int64_t sy = std::clamp<int64_t>(static_cast<int64_t>(y) + k, 0, height - 1);
-            const float wk = weights[static_cast<size_t>(k + radius)];
-            const float* r = across->data() + static_cast<size_t>(sy) * w;
-            for (size_t x = 0; x < w; ++x) dst[x] += wk * r[x];
+        const float* mid = across_row(y);
+        for (size_t x = cols.x0; x < cols.x1; ++x) dst[x] = w0[0] * mid[x];
+        for (int32_t k = 1; k <= radius; ++k) {
+            const float wk = w0[k];
+            const float* above = across_row(static_cast<int64_t>(y) - k);
+            const float* below = across_row(static_cast<int64_t>(y) + k);
+            for (size_t x = cols.x0; x < cols.x1; ++x) dst[x] += wk * (above[x] + below[x]);
         }
+    }
+}
+
+// Marks the rows within `reach` of a marked one in *near.
+void rows_near(const std::vector<uint8_t>& marked, int32_t reach, std::vector<uint8_t>* near)
+{
+    const int32_t h = static_cast<int32_t>(marked.size());
+    near->assign(marked.size(), 0);
+    int32_t last = -1 - reach;  // the last marked row seen
+    for (int32_t y = 0; y < h; ++y) {
+        if (marked[static_cast<size_t>(y)]) last = y;
+        if (y - last <= reach) (*near)[static_cast<size_t>(y)] = 1;
+    }
+    last = h + reach;
+    for (int32_t y = h - 1; y >= 0; --y) {
+        if (marked[static_cast<size_t>(y)]) last = y;
+        if (last - y <= reach) (*near)[static_cast<size_t>(y)] = 1;
     }
 }
 
@@ -122,18 +156,51 @@ double edge_blur(const Greymap& grey, int ink, int paper)
 void deblur(const Greymap& grey, double sigma, Greymap* out)
 {
     const size_t n = grey.grey.size();
+    *out = grey;
+    if (n == 0) return;
     static std::vector<float> given, sharp, blurred, across, row, weights;
+    static std::vector<uint8_t> inked, wanted, near;
+    gaussian(sigma, &weights);
+    const int32_t radius = static_cast<int32_t>(weights.size() / 2);
+    // Each step reaches a radius further from the ink; rows and columns
+    // farther from any pixel darker than midway are paper that the steps
+    // leave as it is (exactly so where it is of one grey), and are not
+    // worked.
+    const auto [darkest, brightest] = std::minmax_element(grey.grey.begin(), grey.grey.end());
+    const int middle = (*darkest + *brightest) / 2;
+    const size_t reach = static_cast<size_t>(kDeblurSteps * radius);
+    inked.assign(grey.height, 0);
+    Columns cols{grey.width, 0};
+    for (uint32_t y = 0; y < grey.height; ++y) {
+        const uint8_t* r = grey.row(y);
+        for (size_t x = 0; x < grey.width; ++x) {
+            if (r[x] >= middle) continue;
+            inked[y] = 1;
+            cols.x0 = std::min(cols.x0, x);
+            cols.x1 = std::max(cols.x1, x + 1);
+        }
+    }
+    if (cols.x1 == 0) return;
+    cols.x0 = cols.x0 > reach ? cols.x0 - reach : 0;
+    cols.x1 = std::min<size_t>(grey.width, cols.x1 + reach);
+    rows_near(inked, kDeblurSteps * radius, &wanted);
+    rows_near(wanted, radius, &near);
     given.assign(grey.grey.begin(), grey.grey.end());
     sharp = given;
     blurred.resize(n);
     across.resize(n);
-    gaussian(sigma, &weights);
+    const size_t w = grey.width;
     for (int step = 0; step < kDeblurSteps; ++step) {
-        blur(sharp, grey.width, grey.height, weights, &across, &row, &blurred);
-        for (size_t i = 0; i < n; ++i) sharp[i] = std::clamp(sharp[i] + given[i] - blurred[i], 0.0f, 255.0f);
+        blur(sharp, grey.width, grey.height, weights, wanted, near, cols, &across, &row, &blurred);
+        for (uint32_t y = 0; y < grey.height; ++y) {
+            if (!wanted[y]) continue;
+            for (size_t i = y * w + cols.x0; i < y * w + cols.x1; ++i)
+                sharp[i] = std::clamp(sharp[i] + given[i] - blurred[i], 0.0f, 255.0f);
+        }
     }
-    out->width = grey.width;
-    out->height = grey.height;
-    out->grey.resize(n);
-    for (size_t i = 0; i < n; ++i) out->grey[i] = static_cast<uint8_t>(std::lround(sharp[i]));
+    for (uint32_t y = 0; y < grey.height; ++y) {
+        if (!wanted[y]) continue;
+        for (size_t i = y * w + cols.x0; i < y * w + cols.x1; ++i)
+            out->grey[i] = static_cast<uint8_t>(sharp[i] + 0.5f);
+    }
 }
