@@ -569,3 +569,24 @@ TEST(OcrpagePipeline, SmallPrintBlurredAsWideAsItsStrokesReadOnceItsBlurIsUndone
         EXPECT_LE(cer(r.text, text), 0.5) << c.size << " " << c.sigma << "\n" << r.text;
     }
 }
+
+// A zone line blurred by three pixels and cut where its filler comes out
+// nearly as tall as its letters, and outnumbering them: the layout's
+// baseline falls on the filler's bottoms, above the letters', and every
+// letter framed too low reads as a small letter ("IcIRLnooScc"), whose
+// references then tell a scale and baseline of their own. Read again on
+// its full-height characters' bottoms, the line reads as printed.
+TEST(OcrpagePipeline, AZoneLineWhoseFillerCarriesItsBaselineIsReadOnItsLetters)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text =
+        U"FLIGHT WS1959 SEAT 28C GATE C45\n"
+        U"I<IRLBOOS<<IBRAHIM<<<<<<<<<<<<<<<<<<\n"
+        U"BIY7K4I532BIH7003044F260529275OSG118\n";
+    PageImage image;
+    image.grey_source = true;
+    image.grey = gaussian_blurred(render(text, 46), 3.0);
+    const Read r = read_image(image, 140);
+    const size_t from = r.text.find('\n') + 1;
+    EXPECT_EQ(r.text.substr(from, r.text.find('\n', from) - from), "I<IRLBOOS<<IBRAHIM<<<<<<<<<<<<<<<<<<") << r.text;
+}
