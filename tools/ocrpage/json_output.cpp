@@ -70,7 +70,8 @@ std::string page_object(const PageNotes& notes)
 {
     std::string out = "{\"grey\": ";
     out += boolean(notes.grey_source);
-    out += std::string(", \"surround_cleared\": ") + boolean(notes.surround_cleared) + ", \"binarization\": " +
+    out += std::string(", \"surround_cleared\": ") + boolean(notes.surround_cleared) +
+           ", \"deblurred\": " + boolean(notes.deblurred) + ", \"binarization\": " +
                       json_string(notes.binarization) + ", \"threshold\": " +
                       (notes.threshold < 0 ? std::string("null") : std::to_string(notes.threshold)) +
                       ", \"skew\": {\"degrees\": " + number(notes.skew.degrees) +

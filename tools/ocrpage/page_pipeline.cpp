@@ -10,6 +10,7 @@
 #include "ocr/ocr.h"
 #include "tools/imageio/binarize.h"
 #include "tools/imageio/rotate.h"
+#include "tools/ocrpage/deblur.h"
 #include "tools/ocrpage/document_region.h"
 #include "tools/ocrpage/line_faces.h"
 #include "tools/ocrpage/reading_font.h"
@@ -304,6 +305,20 @@ bool uneven_light(const Greymap& grey)
     return papers[papers.size() * 9 / 10] - papers[papers.size() / 10] > kUnevenPaper;
 }
 
+// A soft page whose edges measure a blur from kLeastUndoneBlur, sharpened
+// by it (deblur.h) into *sharp; false where the page is crisp.
+bool sharpened(const PageImage& image, const GreyStats& stats, PageImage* sharp)
+{
+    if (!image.grey_source || !soft_page(stats)) return false;
+    const InkAndPaper g = ink_and_paper_of(stats);
+    const double blur = edge_blur(image.grey, g.ink, g.paper);
+    if (blur < kLeastUndoneBlur) return false;
+    sharp->grey_source = true;
+    sharp->bilevel = Bitmap();
+    deblur(image.grey, blur * kUndoneBlurWidening, &sharp->grey);
+    return true;
+}
+
 Bitmap cut_grey(const Greymap& grey, const Cut& cut, int32_t ink_height)
 {
     if (cut.threshold > 0) return threshold_grey(grey, static_cast<uint8_t>(cut.threshold));
@@ -489,6 +504,9 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     // Where the first cut reads poorly, or holds no clear ink, or made the
     // page mostly ink, the page is cut the other ways too, and the best
     // reading is kept.
+    const PageImage* chosen = &image;
+    const Level* chosen_level = &level;
+    constinit static PageReading other;
     const ReadingMeasures m = measure_reading(*reading);
     if (image.grey_source && !forced && stats.contrast &&
         (!stats.holds_ink || m.characters == 0 || m.near >= kSecondPassNearShare * m.characters || mostly_ink(page))) {
@@ -501,7 +519,6 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
         }
         for (const Cut& c : {Cut{"ink_and_paper", ink_and_paper_cut(stats)}, Cut{"otsu", stats.otsu}, Cut{"sauvola", -1}})
             if (std::string(c.name) != first.name) cuts.push_back(c);
-        constinit static PageReading other;
         for (const Cut& cut : cuts) {
             PageNotes tried = *notes;
             const Bitmap other_page = level_cut(image, cut, stats, &level, &tried, &found);
@@ -514,14 +531,38 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
             page = other_page;
         }
     }
+    // A soft page may be blurred past its strokes' width, and misread
+    // with confidence (an S taken for a $): sharpened, it is cut midway
+    // between its own ink and paper, as the soft page it was, and read again.
+    static PageImage sharp;
+    static Level sharp_level;
+    if (soft && !forced && stats.contrast && sharpened(image, stats, &sharp)) {
+        const GreyStats sharp_stats = grey_stats(sharp.grey);
+        const Cut cut{"ink_and_paper", ink_and_paper_cut(sharp_stats)};
+        sharp_level = Level{};
+        PageNotes tried = *notes;
+        const Bitmap other_page = level_cut(sharp, cut, sharp_stats, &sharp_level, &tried, &found);
+        cut_options.read.grey = grey_of_cut(sharp, sharp_level, tried);
+        if (!read_with_fonts(other_page, fonts, cut_options, &prepared, &other, &tried.second_pass, found, error))
+            return false;
+        if (better_cut(other, *reading)) {
+            std::swap(*reading, other);
+            tried.deblurred = true;
+            *notes = tried;
+            page = other_page;
+            chosen = &sharp;
+            chosen_level = &sharp_level;
+        }
+    }
     if (pass_later) {
         constinit static PageReading scratch;
         if (!prepare_font(&(*fonts)[0], options, &prepared, error)) return false;
         ReadOptions read = options.read;
-        read.grey = grey_of_cut(image, level, *notes);
+        read.grey = grey_of_cut(*chosen, *chosen_level, *notes);
         notes->second_pass = {read_again_with_own_cut(page, read, (*fonts)[0].geometry, reading, &scratch)};
     }
-    notes->level_grey = level_grey_of(given, level, *notes);
+    // A sharpened page is read as given: its second looks see it sharpened.
+    notes->level_grey = chosen == &image ? level_grey_of(given, level, *notes) : grey_of_cut(*chosen, *chosen_level, *notes);
     // Grey holds ink by its own figures, whatever cut lost it.
     notes->ink_without_text = reading->layout.lines.empty() && (image.grey_source ? stats.holds_ink : has_ink(page));
     return true;

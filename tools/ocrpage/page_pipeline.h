@@ -32,6 +32,7 @@ struct PageNotes {
     int threshold = -1;              // the global threshold used, or -1
     SkewEstimate skew;
     bool straightened = false;       // turned by -skew.degrees before the layout
+    bool deblurred = false;          // sharpened by its blur (deblur.h) before the cut
     std::vector<SecondPass> second_pass;  // one a font
     bool ink_without_text = false;   // the page holds ink, but no text line was found
     // The grey as given (its surround not cleared), in the reading's frame

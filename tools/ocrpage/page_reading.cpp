@@ -214,6 +214,35 @@ bool read_well(const CharReading* readings, uint32_t n)
     return true;
 }
 
+// Of a line's text height: how much lower than its baseline the bottoms
+// of its full-height characters end when the baseline stands on marks.
+constexpr double kLowerFullHeightBottom = 0.1;
+
+// The row a line's full-height characters (of 0.9 of its text height and
+// more) most often end on, as on a level line at its left edge; -1 where
+// it has none.
+int32_t full_height_bottom(const PageLayout& layout, const PageLine& line, double text_height)
+{
+    static std::vector<int32_t> bottoms;
+    bottoms.clear();
+    for (uint32_t i = 0; i < line.char_count; ++i) {
+        const Box& b = layout.chars[line.first_char + i].box;
+        if (b.height() < 0.9 * text_height) continue;
+        const double centre = (b.x0 + b.x1) / 2.0;
+        bottoms.push_back(static_cast<int32_t>(std::lround(b.y1 - 1 - line.slope * (centre - line.box.x0))));
+    }
+    std::sort(bottoms.begin(), bottoms.end());
+    int32_t mode = -1;
+    size_t most = 0;
+    for (size_t i = 0; i < bottoms.size();) {
+        size_t j = i;
+        while (j < bottoms.size() && bottoms[j] == bottoms[i]) ++j;
+        if (j - i > most) mode = bottoms[i], most = j - i;
+        i = j;
+    }
+    return mode;
+}
+
 // Whether a good share of a line's full-height characters (a quarter as
 // many as its capitals, or more) were read as digits.
 bool tall_digits(const PageLayout& layout, const PageLine& line, const CharReading* readings, double text_height)
@@ -873,6 +902,18 @@ void read_page(const Bitmap& page, const FontGeometry& font, const ReadOptions& 
             const bool same_slope = std::abs(told.slope - line.slope) * line.box.width() < 1;
             if (std::abs(scale - lr.scale) > 0.02 * lr.scale || baseline.row != line.baseline || !same_slope)
                 try_reading(scale, same_slope ? Baseline{baseline.row, line.slope} : baseline);
+        }
+        // Marks that stand above the baseline (a zone's filler, fattened by
+        // blur until it is nearly as tall as the letters) can put the
+        // layout's baseline on their bottoms, and every letter framed too
+        // low reads as a small letter, which then tells a scale and
+        // baseline of its own. A line that reads poorly is read again on
+        // the bottoms of its full-height characters, where they end lower
+        // by more than round letters overshoot (kLowerFullHeightBottom).
+        if (!read_well(out, n)) {
+            const int32_t bottom = full_height_bottom(layout, line, heights[l]);
+            if (bottom - line.baseline >= std::max(2.0, kLowerFullHeightBottom * heights[l]))
+                try_reading(first_scale, {bottom, line.slope});
         }
     }
     read_off_scale_lines_at_the_pages(font, options, reading);

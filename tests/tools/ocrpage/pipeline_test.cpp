@@ -543,3 +543,50 @@ TEST(OcrpagePipeline, HeavyBlurCutWhereItsStrokesKeepTheirWidth)
         EXPECT_LE(cer(r.text, text), 0.5) << sigma << "\n" << r.text;
     }
 }
+
+// Small print blurred by a sigma as wide as its strokes (a 150 dpi scan a
+// pixel and a half out of focus): the gaps of "S", "O" and "G" fill with a
+// grey as dark as a thin stroke's, and no cut opens them again. The page's
+// blur, measured at its edges and undone, gives its gaps back.
+TEST(OcrpagePipeline, SmallPrintBlurredAsWideAsItsStrokesReadOnceItsBlurIsUndone)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text =
+        U"FLIGHT RO9255 SEAT 13E GATE D46\n"
+        U"I<UTOSIMONSSON<<SOFIA<ODILE<<<<\n"
+        U"REF SI55I5 7805-B159B 04AUG27\n"
+        U"S2BZB9X<010S<1LJ99<3OI84S4S\n";
+    const struct {
+        unsigned size;
+        double sigma;
+    } cases[] = {{24, 1.8}, {30, 2.3}, {36, 2.8}};
+    for (const auto& c : cases) {
+        PageImage image;
+        image.grey_source = true;
+        image.grey = gaussian_blurred(render(text, c.size), c.sigma);
+        const Read r = read_image(image);
+        EXPECT_TRUE(r.notes.deblurred) << c.size << " " << c.sigma;
+        EXPECT_LE(cer(r.text, text), 0.5) << c.size << " " << c.sigma << "\n" << r.text;
+    }
+}
+
+// A zone line blurred by three pixels and cut where its filler comes out
+// nearly as tall as its letters, and outnumbering them: the layout's
+// baseline falls on the filler's bottoms, above the letters', and every
+// letter framed too low reads as a small letter ("IcIRLnooScc"), whose
+// references then tell a scale and baseline of their own. Read again on
+// its full-height characters' bottoms, the line reads as printed.
+TEST(OcrpagePipeline, AZoneLineWhoseFillerCarriesItsBaselineIsReadOnItsLetters)
+{
+    if (access(kOcrB, R_OK) != 0) GTEST_SKIP();
+    const std::u32string text =
+        U"FLIGHT WS1959 SEAT 28C GATE C45\n"
+        U"I<IRLBOOS<<IBRAHIM<<<<<<<<<<<<<<<<<<\n"
+        U"BIY7K4I532BIH7003044F260529275OSG118\n";
+    PageImage image;
+    image.grey_source = true;
+    image.grey = gaussian_blurred(render(text, 46), 3.0);
+    const Read r = read_image(image, 140);
+    const size_t from = r.text.find('\n') + 1;
+    EXPECT_EQ(r.text.substr(from, r.text.find('\n', from) - from), "I<IRLBOOS<<IBRAHIM<<<<<<<<<<<<<<<<<<") << r.text;
+}
