@@ -534,9 +534,14 @@ bool read_page_image_with(const PageImage& given, std::vector<FontUsed>* fonts, 
     // A soft page may be blurred past its strokes' width, and misread
     // with confidence (an S taken for a $): sharpened, it is cut midway
     // between its own ink and paper, as the soft page it was, and read again.
+    // Such a page leaves many characters near their limits however it is
+    // cut; one that reads well as it is (a soft edge, not a blur wider than
+    // the strokes) is spared the sharpening and a reading more.
     static PageImage sharp;
     static Level sharp_level;
-    if (soft && !forced && stats.contrast && sharpened(image, stats, &sharp)) {
+    const ReadingMeasures kept = measure_reading(*reading);
+    const bool doubtful = kept.characters > 0 && kept.near >= kSecondPassNearShare * kept.characters;
+    if (soft && !forced && stats.contrast && doubtful && sharpened(image, stats, &sharp)) {
         const GreyStats sharp_stats = grey_stats(sharp.grey);
         const Cut cut{"ink_and_paper", ink_and_paper_cut(sharp_stats)};
         sharp_level = Level{};
