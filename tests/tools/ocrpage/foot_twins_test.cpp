@@ -9,6 +9,7 @@
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
 #include "tests/tools/ocrpage/prepared_font.h"
+#include "tests/tools/ocrpage/read_whole.h"
 #include "tests/tools/ocrpage/text_pages.h"
 #include "tools/fonts/font_face.h"
 #include "tools/imageio/page_image.h"
@@ -25,13 +26,7 @@ const char* const kDejaVuMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono
 // reduced as a scanner reduces it, dark grey on light paper.
 PageImage scanned_print(const std::u32string& text, double points, unsigned dpi)
 {
-    FontFace face;
-    std::string error;
-    Bitmap page;
-    EXPECT_TRUE(face.open(kDejaVuMono, pixel_size_for(points, 4.0 * dpi), &error)) << error;
-    TextPageLayout layout;
-    layout.margin = 80;
-    EXPECT_TRUE(render_text_page(face, text, layout, &page, &error)) << error;
+    const Bitmap page = set_four_times(kDejaVuMono, text, points, dpi);
     PageImage image;
     image.grey_source = true;
     image.grey = reduced(grey_page(page, 50, 235), 4);
@@ -40,13 +35,7 @@ PageImage scanned_print(const std::u32string& text, double points, unsigned dpi)
 
 std::string read_whole(const PageImage& image, PageReading* reading)
 {
-    std::vector<FontUsed> fonts{{source_path("samples/dejavu-sans-mono.fnt"), {}}};
-    PipelineOptions options;
-    options.read.reject_above = 40;
-    PageNotes notes;
-    std::string error;
-    EXPECT_TRUE(read_page_image_with(image, &fonts, options, reading, &notes, &error)) << error;
-    return reading_text(*reading, "?");
+    return read_whole(image, source_path("samples/dejavu-sans-mono.fnt"), reading);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
+#include "tests/tools/ocrpage/read_whole.h"
 #include "tests/tools/ocrpage/text_pages.h"
 #include "tools/fontbuild/font_builder.h"
 #include "tools/fonts/character_set.h"
@@ -154,28 +155,11 @@ namespace {
 PageImage small_print(const char* face_path, const std::u32string& text, double points = 10, int32_t margin = 80,
                       unsigned dpi = 150)
 {
-    FontFace face;
-    std::string error;
-    Bitmap page;
-    EXPECT_TRUE(face.open(face_path, pixel_size_for(points, 4 * dpi), &error)) << error;
-    TextPageLayout layout;
-    layout.margin = margin;
-    EXPECT_TRUE(render_text_page(face, text, layout, &page, &error)) << error;
+    const Bitmap page = set_four_times(face_path, text, points, dpi, margin);
     PageImage image;
     image.grey_source = true;
     image.grey = reduced(grey_page(page, 0), 4);
     return image;
-}
-
-std::string read_whole(const PageImage& image, const std::string& font, PageReading* reading)
-{
-    std::vector<FontUsed> fonts{{font, {}}};
-    PipelineOptions options;
-    options.read.reject_above = 40;
-    PageNotes notes;
-    std::string error;
-    EXPECT_TRUE(read_page_image_with(image, &fonts, options, reading, &notes, &error)) << error;
-    return reading_text(*reading, "?");
 }
 
 }  // namespace

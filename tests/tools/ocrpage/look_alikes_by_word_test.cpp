@@ -11,6 +11,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
+#include "tests/tools/ocrpage/read_whole.h"
 #include "tests/tools/ocrpage/text_pages.h"
 #include "tools/fonts/font_face.h"
 #include "tools/imageio/page_image.h"
@@ -37,37 +38,6 @@ SampleFrame frame_of(uint8_t code)
     SampleFrame frame;
     std::memcpy(frame.rows, ocr_record(ocr_find_reference(code)).bitmap, sizeof frame.rows);
     return frame;
-}
-
-// A Gaussian blur of `sigma` pixels, across and then down, the page's
-// edges held.
-Greymap gaussian(const Greymap& g, double sigma)
-{
-    const int r = static_cast<int>(std::ceil(3 * sigma));
-    std::vector<double> k(static_cast<size_t>(2 * r + 1));
-    double sum = 0;
-    for (int i = -r; i <= r; ++i) sum += k[static_cast<size_t>(i + r)] = std::exp(-i * i / (2 * sigma * sigma));
-    for (double& v : k) v /= sum;
-    const int w = static_cast<int>(g.width), h = static_cast<int>(g.height);
-    std::vector<double> across(g.grey.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double v = 0;
-            for (int i = -r; i <= r; ++i)
-                v += k[static_cast<size_t>(i + r)] *
-                     g.at(static_cast<uint32_t>(std::clamp(x + i, 0, w - 1)), static_cast<uint32_t>(y));
-            across[static_cast<size_t>(y) * g.width + static_cast<size_t>(x)] = v;
-        }
-    Greymap out(g.width, g.height);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double v = 0;
-            for (int i = -r; i <= r; ++i)
-                v += k[static_cast<size_t>(i + r)] *
-                     across[static_cast<size_t>(std::clamp(y + i, 0, h - 1)) * g.width + static_cast<size_t>(x)];
-            out.row(static_cast<uint32_t>(y))[x] = static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
-        }
-    return out;
 }
 
 }  // namespace
@@ -122,11 +92,7 @@ TEST(OcrpageLookAlikesByWord, TheWordDecidesWhatThePixelsLeaveOpen)
             if (sigma > 0) image.grey = gaussian(image.grey, sigma);
             ocr = OcrEngine{};
             static PageReading reading;
-            std::vector<FontUsed> fonts{{source_path("samples/dejavu-sans-mono.fnt"), {}}};
-            PipelineOptions options;
-            options.read.reject_above = 40;
-            PageNotes notes;
-            ASSERT_TRUE(read_page_image_with(image, &fonts, options, &reading, &notes, &error)) << error;
-            EXPECT_EQ(reading_text(reading, "?"), ascii_of(text)) << points << " points, blur " << sigma;
+            EXPECT_EQ(read_whole(image, source_path("samples/dejavu-sans-mono.fnt"), &reading), ascii_of(text))
+                << points << " points, blur " << sigma;
         }
 }

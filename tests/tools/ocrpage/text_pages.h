@@ -1,11 +1,15 @@
-// Pages set in OCR-B by the textpage library and worn the way scanners
-// deliver them: grey, faint, soft-edged; written as PBM or PGM files.
+// Pages set by the textpage library (OCR-B unless another face is named)
+// and worn the way scanners deliver them: grey, faint, soft-edged, blurred;
+// written as PBM or PGM files.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/fonts/font_face.h"
 #include "tools/imageio/bitmap.h"
@@ -75,6 +79,51 @@ inline Greymap reduced(const Greymap& g, uint32_t factor)
             out.row(y)[x] = static_cast<uint8_t>((sum + factor * factor / 2) / (factor * factor));
         }
     return out;
+}
+
+// A Gaussian blur of `sigma` pixels, across and then down, the page's
+// edges held.
+inline Greymap gaussian(const Greymap& g, double sigma)
+{
+    const int r = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> k(static_cast<size_t>(2 * r + 1));
+    double sum = 0;
+    for (int i = -r; i <= r; ++i) sum += k[static_cast<size_t>(i + r)] = std::exp(-i * i / (2 * sigma * sigma));
+    for (double& v : k) v /= sum;
+    const int w = static_cast<int>(g.width), h = static_cast<int>(g.height);
+    std::vector<double> across(g.grey.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = 0;
+            for (int i = -r; i <= r; ++i)
+                v += k[static_cast<size_t>(i + r)] * g.at(static_cast<uint32_t>(std::clamp(x + i, 0, w - 1)), static_cast<uint32_t>(y));
+            across[static_cast<size_t>(y) * g.width + static_cast<size_t>(x)] = v;
+        }
+    Greymap out(g.width, g.height);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = 0;
+            for (int i = -r; i <= r; ++i)
+                v += k[static_cast<size_t>(i + r)] *
+                     across[static_cast<size_t>(std::clamp(y + i, 0, h - 1)) * g.width + static_cast<size_t>(x)];
+            out.row(static_cast<uint32_t>(y))[x] = static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+        }
+    return out;
+}
+
+// `text` in the face at `face_path`, `points` at `dpi`, set bi-level at four
+// times that resolution (to be reduced as a scanner reduces it).
+inline Bitmap set_four_times(const char* face_path, const std::u32string& text, double points, unsigned dpi,
+                             int margin = 80)
+{
+    FontFace face;
+    std::string error;
+    Bitmap page;
+    EXPECT_TRUE(face.open(face_path, pixel_size_for(points, 4.0 * dpi), &error)) << error;
+    TextPageLayout layout;
+    layout.margin = margin;
+    EXPECT_TRUE(render_text_page(face, text, layout, &page, &error)) << error;
+    return page;
 }
 
 inline void write_pbm_file(const std::string& path, const Bitmap& page)
