@@ -135,23 +135,6 @@ void derive_pass(uint8_t r_code, ReferenceRecord& r, const Candidates& c, bool* 
     finish_limits(r, lowest, saved_abort);
 }
 
-// A reference's ink counts as the reference of a pair (its band, against
-// the sample's dilation) and as the sample (loaded from its bitmap, every
-// row).
-InkCounts reference_ink_counts(const ReferenceRecord& r)
-{
-    uint32_t dilated[34];
-    dilate_rows(r.bitmap, 32, dilated);
-    return ink_counts_of(r.bitmap, static_cast<uint8_t>(r.top_offset / 4), r.ink_height, dilated);
-}
-
-InkCounts sample_ink_counts(const ReferenceRecord& r)
-{
-    uint32_t dilated[34];
-    dilate_rows(r.bitmap, 32, dilated);
-    return ink_counts_of(r.bitmap, 0, 32, dilated);
-}
-
 // Every reference's pass at once. A pair's error is the same whichever of
 // the two is the reference (each side counts one bitmap's pixels against
 // the other's dilation, at displacements that mirror each other), so each

@@ -13,6 +13,7 @@
 #endif
 
 #include "ocr/ocr.h"
+#include "ocr/sample.h"
 
 
 namespace {
@@ -181,4 +182,18 @@ bool pair_error_floor_reaches(const InkCounts& reference, const InkCounts& sampl
     const unsigned rows = least_excess(reference.source_rows, sample.target_rows) +
                           least_excess(sample.source_rows, reference.target_rows);
     return std::min(rows, unsigned{kFloorCap}) >= limit || pair_error_floor(reference, sample) >= limit;
+}
+
+InkCounts reference_ink_counts(const ReferenceRecord& r)
+{
+    uint32_t dilated[34];
+    dilate_rows(r.bitmap, 32, dilated);
+    return ink_counts_of(r.bitmap, static_cast<uint8_t>(r.top_offset / 4), r.ink_height, dilated);
+}
+
+InkCounts sample_ink_counts(const ReferenceRecord& r)
+{
+    uint32_t dilated[34];
+    dilate_rows(r.bitmap, 32, dilated);
+    return ink_counts_of(r.bitmap, 0, 32, dilated);
 }

@@ -29,6 +29,13 @@ struct InkCounts {
 // dilated[34] (frame rows -1 to 32).
 InkCounts ink_counts_of(const uint32_t rows[32], uint8_t first, uint8_t count, const uint32_t dilated[34]);
 
+struct ReferenceRecord;
+// A reference's ink counts as the reference of a pair (its band, against
+// the sample's dilation) and as the sample (loaded from its bitmap, every
+// row).
+InkCounts reference_ink_counts(const ReferenceRecord& r);
+InkCounts sample_ink_counts(const ReferenceRecord& r);
+
 // Where a derivation's pass stops counting a side (an aborted side counts
 // one more): a floor is at most this.
 constexpr uint8_t kFloorCap = 253;

@@ -20,6 +20,32 @@ OCR_POSITION_AVX2 __m256i load_rows(const uint32_t* rows)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows));
 }
 
+// The bits set in each nibble value, for counting a byte's bits by its two
+// nibbles.
+OCR_POSITION_AVX2 __m256i nibble_bit_counts()
+{
+    return _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3,
+                            3, 4);
+}
+
+// The bit counts of `bits` added to `bytes` byte by byte: 8 at most a
+// register, so a band's four registers stay far inside a byte.
+OCR_POSITION_AVX2 __m256i add_bit_counts(__m256i bytes, __m256i bits, __m256i nibble_bits, __m256i low_nibble)
+{
+    bytes = _mm256_add_epi8(bytes, _mm256_shuffle_epi8(nibble_bits, _mm256_and_si256(bits, low_nibble)));
+    return _mm256_add_epi8(bytes,
+                           _mm256_shuffle_epi8(nibble_bits, _mm256_and_si256(_mm256_srli_epi16(bits, 4), low_nibble)));
+}
+
+// The sum of all 32 byte counts.
+OCR_POSITION_AVX2 uint16_t byte_total(__m256i bytes)
+{
+    const __m256i sums = _mm256_sad_epu8(bytes, _mm256_setzero_si256());
+    __m128i sum = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    sum = _mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum));
+    return static_cast<uint16_t>(_mm_cvtsi128_si32(sum));
+}
+
 // kChunks registers of rows from frame row `base`, those outside the band
 // cleared: the same work whatever the band, so that records of different
 // heights meet no branch on their height. The registers lie inside the 32
@@ -28,8 +54,7 @@ OCR_POSITION_AVX2 __m256i load_rows(const uint32_t* rows)
 template <int kChunks>
 OCR_POSITION_AVX2 uint16_t window_total(PositionMove move, const Band& band, int base)
 {
-    const __m256i nibble_bits = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4,
-                                                 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i nibble_bits = nibble_bit_counts();
     const __m256i low_nibble = _mm256_set1_epi8(0x0F);
     const __m256i first = _mm256_set1_epi32(band.first), end = _mm256_set1_epi32(band.first + band.count);
     const uint32_t* target = band.target + 1 + move.row + base;  // target[r + 1] is row r
@@ -41,14 +66,9 @@ OCR_POSITION_AVX2 uint16_t window_total(PositionMove move, const Band& band, int
         __m256i rows = _mm256_and_si256(inside, load_rows(band.source + base + 8 * k));
         rows = move.shift > 0 ? _mm256_slli_epi32(rows, 1) : move.shift < 0 ? _mm256_srli_epi32(rows, 1) : rows;
         const __m256i errors = _mm256_andnot_si256(load_rows(target + 8 * k), rows);
-        bytes = _mm256_add_epi8(bytes, _mm256_shuffle_epi8(nibble_bits, _mm256_and_si256(errors, low_nibble)));
-        bytes = _mm256_add_epi8(
-            bytes, _mm256_shuffle_epi8(nibble_bits, _mm256_and_si256(_mm256_srli_epi16(errors, 4), low_nibble)));
+        bytes = add_bit_counts(bytes, errors, nibble_bits, low_nibble);
     }
-    const __m256i sums = _mm256_sad_epu8(bytes, _mm256_setzero_si256());
-    __m128i sum = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-    sum = _mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum));
-    return static_cast<uint16_t>(_mm_cvtsi128_si32(sum));
+    return byte_total(bytes);
 }
 
 }  // namespace position_avx2
@@ -76,8 +96,7 @@ template <int kChunks>
 OCR_POSITION_AVX2 uint16_t masked_window_total(const uint32_t* source, int shift, const uint32_t* meets,
                                                uint32_t inside, int base)
 {
-    const __m256i nibble_bits = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4,
-                                                 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i nibble_bits = nibble_bit_counts();
     const __m256i low_nibble = _mm256_set1_epi8(0x0F);
     const uint32_t* target = meets + base;
     // Bit base + i of inside moved to the sign bit of lane i, the mask a
@@ -92,14 +111,9 @@ OCR_POSITION_AVX2 uint16_t masked_window_total(const uint32_t* source, int shift
                                              _mm256_sllv_epi32(bits, to_sign));
         rows = shift > 0 ? _mm256_slli_epi32(rows, 1) : shift < 0 ? _mm256_srli_epi32(rows, 1) : rows;
         const __m256i errors = _mm256_andnot_si256(load_rows(target + 8 * k), rows);
-        bytes = _mm256_add_epi8(bytes, _mm256_shuffle_epi8(nibble_bits, _mm256_and_si256(errors, low_nibble)));
-        bytes = _mm256_add_epi8(
-            bytes, _mm256_shuffle_epi8(nibble_bits, _mm256_and_si256(_mm256_srli_epi16(errors, 4), low_nibble)));
+        bytes = add_bit_counts(bytes, errors, nibble_bits, low_nibble);
     }
-    const __m256i sums = _mm256_sad_epu8(bytes, _mm256_setzero_si256());
-    __m128i sum = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-    sum = _mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum));
-    return static_cast<uint16_t>(_mm_cvtsi128_si32(sum));
+    return byte_total(bytes);
 }
 
 // The band's rows against meets (meets[r] for row r), shifted by shift.

@@ -71,19 +71,9 @@ void install_random_font(std::mt19937* random, int count)
     ocr_derive_features(kAllReferences);
 }
 
-InkCounts as_reference(const ReferenceRecord& r)
-{
-    uint32_t dilated[34];
-    dilate_rows(r.bitmap, 32, dilated);
-    return ink_counts_of(r.bitmap, static_cast<uint8_t>(r.top_offset / 4), r.ink_height, dilated);
-}
+InkCounts as_reference(const ReferenceRecord& r) { return reference_ink_counts(r); }
 
-InkCounts as_sample(const ReferenceRecord& r)
-{
-    uint32_t dilated[34];
-    dilate_rows(r.bitmap, 32, dilated);
-    return ink_counts_of(r.bitmap, 0, 32, dilated);
-}
+InkCounts as_sample(const ReferenceRecord& r) { return sample_ink_counts(r); }
 
 // Every ordered pair of the font in the engine: the floor at most the error
 // the pass limit measures.
