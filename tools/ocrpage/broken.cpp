@@ -8,9 +8,6 @@ namespace {
 
 constexpr double kBrokenPitch = 0.7;   // of the advance, centre to centre
 constexpr double kMostWidth = 1.05;    // of the advance, the two together
-constexpr int kPoorError = 16;
-
-bool accepted(const CharReading& r) { return r.how == HowFound::accepted || r.how == HowFound::skip_tried; }
 
 double centre(const Box& b) { return (b.x0 + b.x1) / 2.0; }
 
@@ -44,7 +41,7 @@ void decide_broken(PageReading* reading, int32_t baseline_row, int reject_above)
             CharReading w = read_frame(frame_on_its_line(layout, line, whole, a.scale, baseline_row), reject_above);
             w.scale = a.scale;
             w.second_pass = a.second_pass;
-            if (!accepted(w) || w.error >= kPoorError) {
+            if (!accepted_by_search(w) || w.error >= kDoubtfulError) {
                 layout.parts.resize(whole.first_part);
                 continue;
             }

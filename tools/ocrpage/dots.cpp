@@ -5,19 +5,10 @@
 
 namespace {
 
-// A reading this far from its reference, or none accepted, is poor enough
-// to try the speck over it; the speck's reading must be nearer by at least
-// kDotGain, so that a stray mark never displaces a fair reading.
-constexpr int kPoorError = 16;
+// A doubtful reading (recognize_frame.h) is tried with the speck over it;
+// the speck's reading must be nearer by at least kDotGain, so that a stray
+// mark never displaces a fair reading.
 constexpr int kDotGain = 8;
-
-bool poor(const CharReading& r)
-{
-    return r.how == HowFound::rejected || r.how == HowFound::best || r.how == HowFound::rescanned ||
-           r.error >= kPoorError;
-}
-
-bool accepted(const CharReading& r) { return r.how == HowFound::accepted || r.how == HowFound::skip_tried; }
 
 }  // namespace
 
@@ -45,7 +36,7 @@ void decide_dots(PageReading* reading, int32_t baseline_row, int reject_above)
         for (uint32_t i = 0; i < line.char_count; ++i) {
             CharReading& r = reading->chars[line.first_char + i];
             PageChar& c = layout.chars[line.first_char + i];
-            if (!poor(r)) continue;
+            if (!doubtful_reading(r)) continue;
             const int64_t dot = dot_over(layout, line, c);
             if (dot < 0) continue;
             // The character with its dot: its parts copied to the end of
@@ -59,7 +50,7 @@ void decide_dots(PageReading* reading, int32_t baseline_row, int reject_above)
             CharReading d = read_frame(frame_on_its_line(layout, line, dotted, r.scale, baseline_row), reject_above);
             d.scale = r.scale;
             d.second_pass = r.second_pass;
-            if (accepted(d) && d.error + kDotGain <= r.error) {
+            if (accepted_by_search(d) && d.error + kDotGain <= r.error) {
                 r = d;
                 c = dotted;
             } else {

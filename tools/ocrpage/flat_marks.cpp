@@ -2,7 +2,6 @@
 #include "tools/ocrpage/flat_marks.h"
 
 #include "ocr/ocr.h"
-#include "tools/fonts/character_set.h"
 
 void decide_flat_marks(PageReading* reading)
 {
@@ -16,10 +15,7 @@ void decide_flat_marks(PageReading* reading)
             CharReading& r = reading->chars[i];
             if (r.how == HowFound::rejected || r.character != U'~') continue;
             if (layout.chars[i].box.height() * 8 > text_height) continue;
-            const ReferenceRecord& ref = ocr_record(hyphen);
-            r.record = hyphen;
-            r.code = ref.code;
-            r.character = drawn_character(ref.code, ref.display_char);
+            take_reference(&r, hyphen);
             r.by_proportions = true;
         }
     }

@@ -7,7 +7,6 @@
 
 #include "ocr/engine.h"
 #include "ocr/ocr.h"
-#include "tools/fonts/character_set.h"
 
 #include "tools/ocrpage/broken.h"
 #include "tools/ocrpage/char_kinds.h"
@@ -103,15 +102,6 @@ void for_each_character(PageReading* reading, Visit visit)
     for (const PageLine& line : layout.lines)
         for (uint32_t i = 0; i < line.char_count; ++i)
             visit(line, i, layout.chars[line.first_char + i], reading->chars[line.first_char + i]);
-}
-
-// The reading takes the reference in `slot` for the character.
-void take_reference(CharReading* r, uint16_t slot)
-{
-    const ReferenceRecord& ref = ocr_record(slot);
-    r->record = slot;
-    r->code = ref.code;
-    r->character = drawn_character(ref.code, ref.display_char);
 }
 
 // The baseline of a line: its row at the line's left edge and its slope.

@@ -240,3 +240,11 @@ bool near_its_limit(const CharReading& r)
     if (r.how != HowFound::accepted) return true;
     return r.error * 3 >= ocr_record(r.record).accept_limit * 2;
 }
+
+void take_reference(CharReading* r, uint16_t slot)
+{
+    const ReferenceRecord& ref = ocr_record(slot);
+    r->record = slot;
+    r->code = ref.code;
+    r->character = drawn_character(ref.code, ref.display_char);
+}

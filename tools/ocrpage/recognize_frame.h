@@ -65,6 +65,27 @@ struct CharReading {
 // wins; `error` is then that total.
 CharReading read_frame(const SampleFrame& frame, int reject_above);
 
+// The reading takes the reference in `slot` for the character: its record,
+// code and character (how it was found and its errors stay).
+void take_reference(CharReading* r, uint16_t slot);
+
+// A search accepted the reading (not the best candidate taken, nor a
+// rescan, nor the reject mark).
+inline bool accepted_by_search(const CharReading& r)
+{
+    return r.how == HowFound::accepted || r.how == HowFound::skip_tried;
+}
+
+// A reading this far from its reference, or none a search accepted, is
+// doubtful: a character read so may be read better another way (with a
+// dot the cut lost, joined to the other half of a broken letter).
+constexpr int kDoubtfulError = 16;
+inline bool doubtful_reading(const CharReading& r)
+{
+    return r.how == HowFound::rejected || r.how == HowFound::best || r.how == HowFound::rescanned ||
+           r.error >= kDoubtfulError;
+}
+
 // Not accepted by a search with the family test, or accepted at two thirds
 // of its reference's accept limit or more (the font in the engine being
 // the one it was read with).

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ocr/ocr.h"
-#include "tools/fonts/character_set.h"
 #include "tools/ocrpage/median.h"
 #include "tools/ocrpage/reading_font.h"
 
@@ -88,12 +87,9 @@ void decide_pair(PageReading* reading, const Pair& p, Fills* fills)
         const double own_side = other == p.a ? side_b : side_a, other_side = other == p.a ? side_a : side_b;
         const double shape = (fills->of(k) - own_side) / (other_side - own_side);
         if (shape <= 0.5 || r.height_place + shape < kTogether) continue;
-        const ReferenceRecord& ref = ocr_record(other);
         r.height_twin = r.record;
         r.height_place = 1 - r.height_place;
-        r.record = other;
-        r.code = ref.code;
-        r.character = drawn_character(ref.code, ref.display_char);
+        take_reference(&r, other);
         r.by_proportions = true;
     }
 }

@@ -11,6 +11,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
+#include "tests/tools/ocrpage/prepared_font.h"
 #include "tests/tools/ocrpage/read_whole.h"
 #include "tests/tools/ocrpage/text_pages.h"
 #include "tools/fonts/font_face.h"
@@ -31,13 +32,6 @@ void prepare(FontGeometry* geometry)
     ocr = OcrEngine{};
     std::string error;
     ASSERT_TRUE(prepare_reading_font(source_path("samples/dejavu-sans-mono.fnt"), {}, geometry, &error)) << error;
-}
-
-SampleFrame frame_of(uint8_t code)
-{
-    SampleFrame frame;
-    std::memcpy(frame.rows, ocr_record(ocr_find_reference(code)).bitmap, sizeof frame.rows);
-    return frame;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "ocr/ocr.h"
 #include "tests/support/paths.h"
+#include "tests/tools/ocrpage/prepared_font.h"
 #include "tests/tools/ocrpage/text_pages.h"
 #include "tools/fontbuild/font_builder.h"
 #include "tools/fonts/character_set.h"
@@ -39,13 +40,6 @@ std::string codes_of(LookAlikeTable* table, uint8_t code)
     std::string out;
     for (uint8_t i = 0; i < n; ++i) out += static_cast<char>(ocr_record(others[i]).code);
     return out;
-}
-
-SampleFrame frame_of(uint8_t code)
-{
-    SampleFrame frame;
-    std::memcpy(frame.rows, ocr_record(ocr_find_reference(code)).bitmap, sizeof frame.rows);
-    return frame;
 }
 
 }  // namespace

@@ -29,6 +29,16 @@ inline std::string ascii_of(const std::u32string& text)
     return out;
 }
 
+// The characters a text prints, without its blanks and line ends: the
+// layout's characters, in order.
+inline std::u32string printed_of(const std::u32string& text)
+{
+    std::u32string printed;
+    for (char32_t c : text)
+        if (c != U' ' && c != U'\n') printed.push_back(c);
+    return printed;
+}
+
 inline Bitmap ocrb_page(const std::u32string& text, unsigned size)
 {
     FontFace face;

@@ -42,9 +42,7 @@ Bitmap lower_figures(const Bitmap& page, const std::u32string& text, int32_t* ro
 {
     static PageLayout layout;
     layout_page(page, &layout);
-    std::u32string printed;
-    for (char32_t c : text)
-        if (c != U' ' && c != U'\n') printed.push_back(c);
+    const std::u32string printed = printed_of(text);
     EXPECT_EQ(layout.chars.size(), printed.size());
     const size_t zero = printed.find(U'0'), oh = printed.find(U'O');
     *rows = layout.chars[zero].box.height() - layout.chars[oh].box.height() - 1;

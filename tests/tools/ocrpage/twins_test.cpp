@@ -121,9 +121,7 @@ Bitmap peppered(const std::u32string& text, unsigned size, unsigned seed)
     Bitmap page = ocrb_page(text, size);
     static PageLayout layout;
     layout_page(page, &layout);
-    std::u32string printed;
-    for (char32_t c : text)
-        if (c != U' ' && c != U'\n') printed.push_back(c);
+    const std::u32string printed = printed_of(text);
     EXPECT_EQ(layout.chars.size(), printed.size());
     for (size_t i = 0; i < layout.chars.size() && i < printed.size(); ++i) {
         if (printed[i] != U'O') continue;
